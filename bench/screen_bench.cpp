@@ -1,0 +1,62 @@
+// Drawing costs of the screen: each should be far below a millisecond.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "platform/graph.h"
+#include "platform/headless/headless_host.h"
+#include "platform/machine.h"
+#include "platform/sdl/sdl_host.h"
+#include "toolkit/screen/startup.h"
+
+namespace {
+
+using namespace platform;
+
+struct Screen {
+    HeadlessHost host;
+    Screen() {
+        host.power_on();
+        toolkit::startup();
+    }
+};
+
+void FullScreenBar(benchmark::State& state) {
+    Screen s;
+    int c = 0;
+    for (auto _ : state) {
+        setfillstyle(solid_fill, ++c & 15);
+        bar(0, 0, 639, 479);
+    }
+}
+BENCHMARK(FullScreenBar);
+
+void Text80x60(benchmark::State& state) {
+    Screen s;
+    std::string row(80, 'W');
+    for (auto _ : state)
+        for (int y = 0; y < 60; ++y) outtextxy(0, 8 * y, row);
+}
+BENCHMARK(Text80x60);
+
+void SaveAndRestorePanel(benchmark::State& state) {
+    Screen s;
+    std::vector<uint8_t> image(imagesize(0, 0, 219, 435));
+    for (auto _ : state) {
+        getimage(410, 28, 410 + 219, 28 + 435, image.data());
+        putimage(410, 28, image.data());
+    }
+}
+BENCHMARK(SaveAndRestorePanel);
+
+void ConvertFrame(benchmark::State& state) {
+    Screen s;
+    std::vector<uint32_t> argb(screen_width * screen_height);
+    for (auto _ : state) {
+        convert_frame(machine().gfx, argb.data());
+        benchmark::DoNotOptimize(argb.data());
+    }
+}
+BENCHMARK(ConvertFrame);
+
+}  // namespace

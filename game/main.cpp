@@ -1,0 +1,16 @@
+// Tumblox: the machine comes up, the toolkit starts, the game runs.
+#include <string>
+#include <vector>
+
+#include "game/entry.h"
+#include "platform/machine.h"
+#include "platform/sdl/sdl_host.h"
+#include "toolkit/screen/startup.h"
+
+int main(int argc, char** argv) {
+    static platform::SdlHost host;
+    platform::reset(host);
+    platform::machine().args.assign(argv + 1, argv + argc);
+    toolkit::startup();
+    game::entry();
+}

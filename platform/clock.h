@@ -1,0 +1,25 @@
+// The PC's clock: the BIOS tick count, millisecond delays and the system date.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+// The BIOS timer runs at 1,193,182 / 65,536 ticks per second.
+constexpr double ticks_per_second = 1193182.0 / 65536.0;
+
+// Ticks since local midnight; starts again at 0 at midnight.
+int32_t bios_ticks();
+
+// The local time (Host::now_us) at which the tick after `now` begins.
+int64_t next_tick_us(int64_t now);
+
+// Waits ms milliseconds; input typed meanwhile is kept.
+void delay_ms(unsigned ms);
+
+struct Date {
+    int year, month, day, day_of_week;  // day_of_week 0 = Sunday
+};
+Date get_date();
+
+}  // namespace platform

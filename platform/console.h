@@ -1,0 +1,13 @@
+// The text screen that the program sees before and after graphics mode.
+#pragma once
+
+#include <string_view>
+
+namespace platform {
+
+void console_clear();
+void console_writeln(std::string_view line);
+// Waits for a key: Enter on a terminal; nothing to wait for otherwise.
+void console_wait_key();
+
+}  // namespace platform

@@ -1,0 +1,25 @@
+#include "platform/dos.h"
+
+#include <cstdio>
+
+#include "platform/machine.h"
+
+namespace platform {
+
+int64_t maxavail() {
+    // A flat address space: the host answers for the memory (the test host
+    // can pretend to be short of it).
+    return machine().host_memory;
+}
+
+const std::vector<std::string>& params() { return machine().args; }
+
+void halt(int code) {
+    Machine& m = machine();
+    m.host->halt(code);
+    __builtin_unreachable();  // every host's halt ends the program or throws
+}
+
+void erase_file(const std::string& name) { std::remove(name.c_str()); }
+
+}  // namespace platform

@@ -1,0 +1,229 @@
+#include "platform/graph.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/fonts/fonts.h"
+
+namespace platform {
+
+namespace {
+
+Graphics& g() { return machine().gfx; }
+void touched() { machine().screen_dirty = true; }
+
+// The screen rectangle that drawing may reach now.
+struct Limits {
+    int x1, y1, x2, y2;
+};
+Limits limits() {
+    const Viewport& v = g().view;
+    if (!v.clip) return {0, 0, screen_width - 1, screen_height - 1};
+    return {std::max(v.x1, 0), std::max(v.y1, 0), std::min(v.x2, screen_width - 1),
+            std::min(v.y2, screen_height - 1)};
+}
+
+// Plots at viewport coordinates.
+void plot(int x, int y, uint8_t c, const Limits& lim) {
+    int sx = x + g().view.x1, sy = y + g().view.y1;
+    if (sx < lim.x1 || sx > lim.x2 || sy < lim.y1 || sy > lim.y2) return;
+    g().screen[sy * screen_width + sx] = c & 15;
+}
+
+void thin_line(int x1, int y1, int x2, int y2, uint8_t c, const Limits& lim) {
+    int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
+    int dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
+    int err = dx + dy;
+    for (;;) {
+        plot(x1, y1, c, lim);
+        if (x1 == x2 && y1 == y2) break;
+        int e2 = 2 * err;
+        if (e2 >= dy) { err += dy; x1 += sx; }
+        if (e2 <= dx) { err += dx; y1 += sy; }
+    }
+}
+
+void draw_line(int x1, int y1, int x2, int y2, uint8_t c, int thickness) {
+    Limits lim = limits();
+    thin_line(x1, y1, x2, y2, c, lim);
+    if (thickness < 3) return;
+    // A thick line is three lines side by side, across its main direction.
+    bool flat = std::abs(x2 - x1) >= std::abs(y2 - y1);
+    for (int d : {-1, 1}) {
+        if (flat) thin_line(x1, y1 + d, x2, y2 + d, c, lim);
+        else thin_line(x1 + d, y1, x2 + d, y2, c, lim);
+    }
+}
+
+struct ImageHeader {
+    uint16_t width, height;
+};
+
+}  // namespace
+
+bool detect_vga() { return machine().host->open_video(); }
+
+void initgraph() {
+    Graphics& gr = g();
+    gr = Graphics{};
+    gr.graphics_mode = true;
+    touched();
+}
+
+void closegraph() {
+    g().graphics_mode = false;
+    machine().host->close_video();
+}
+
+int getmaxx() { return screen_width - 1; }
+int getmaxy() { return screen_height - 1; }
+
+void setviewport(int x1, int y1, int x2, int y2, bool clip) { g().view = {x1, y1, x2, y2, clip}; }
+Viewport getviewsettings() { return g().view; }
+
+void setcolor(int c) { g().color = static_cast<uint8_t>(c); }
+int getcolor() { return g().color; }
+void setbkcolor(int c) {
+    g().background = static_cast<uint8_t>(c & 15);
+    g().palette[0] = static_cast<uint8_t>(g().palette[c & 15]);
+    touched();
+}
+void setfillstyle(int pattern, int c) {
+    g().fill_pattern = pattern;
+    g().fill_color = static_cast<uint8_t>(c);
+}
+void setlinestyle(int thickness) { g().thickness = thickness == thick_width ? 3 : 1; }
+
+void bar(int x1, int y1, int x2, int y2) {
+    Limits lim = limits();
+    const Viewport& v = g().view;
+    int left = std::max(x1 + v.x1, lim.x1), right = std::min(x2 + v.x1, lim.x2);
+    int top = std::max(y1 + v.y1, lim.y1), bottom = std::min(y2 + v.y1, lim.y2);
+    if (left > right || top > bottom) return;
+    auto c = static_cast<uint8_t>(g().fill_pattern == empty_fill ? g().background : g().fill_color & 15);
+    for (int y = top; y <= bottom; ++y)
+        std::memset(&g().screen[y * screen_width + left], c, static_cast<size_t>(right - left + 1));
+    touched();
+}
+
+void line(int x1, int y1, int x2, int y2) {
+    draw_line(x1, y1, x2, y2, g().color, g().thickness);
+    touched();
+}
+
+void rectangle(int x1, int y1, int x2, int y2) {
+    line(x1, y1, x2, y1);
+    line(x2, y1, x2, y2);
+    line(x2, y2, x1, y2);
+    line(x1, y2, x1, y1);
+}
+
+void putpixel(int x, int y, int c) {
+    plot(x, y, static_cast<uint8_t>(c), limits());
+    touched();
+}
+
+int getpixel(int x, int y) {
+    int sx = x + g().view.x1, sy = y + g().view.y1;
+    if (sx < 0 || sx >= screen_width || sy < 0 || sy >= screen_height) return 0;
+    return g().screen[sy * screen_width + sx];
+}
+
+uint32_t imagesize(int x1, int y1, int x2, int y2) {
+    auto w = static_cast<uint32_t>(std::abs(x2 - x1) + 1), h = static_cast<uint32_t>(std::abs(y2 - y1) + 1);
+    return static_cast<uint32_t>(sizeof(ImageHeader)) + w * h;
+}
+
+void getimage(int x1, int y1, int x2, int y2, uint8_t* image) {
+    if (x1 > x2) std::swap(x1, x2);
+    if (y1 > y2) std::swap(y1, y2);
+    ImageHeader h{static_cast<uint16_t>(x2 - x1 + 1), static_cast<uint16_t>(y2 - y1 + 1)};
+    std::memcpy(image, &h, sizeof h);
+    uint8_t* out = image + sizeof h;
+    for (int y = y1; y <= y2; ++y) {
+        int sy = y + g().view.y1;
+        int sx = x1 + g().view.x1;
+        if (sy >= 0 && sy < screen_height && sx >= 0 && sx + h.width <= screen_width) {
+            std::memcpy(out, &g().screen[sy * screen_width + sx], h.width);
+            out += h.width;
+            continue;
+        }
+        for (int x = x1; x <= x2; ++x) *out++ = static_cast<uint8_t>(getpixel(x, y));
+    }
+}
+
+void putimage(int x, int y, const uint8_t* image) {
+    ImageHeader h;
+    std::memcpy(&h, image, sizeof h);
+    const uint8_t* in = image + sizeof h;
+    Limits lim = limits();
+    const Viewport& v = g().view;
+    for (int row = 0; row < h.height; ++row) {
+        int sy = y + row + v.y1;
+        if (sy < lim.y1 || sy > lim.y2) continue;
+        for (int col = 0; col < h.width; ++col) {
+            int sx = x + col + v.x1;
+            if (sx >= lim.x1 && sx <= lim.x2) g().screen[sy * screen_width + sx] = in[row * h.width + col] & 15;
+        }
+    }
+    touched();
+}
+
+void settextstyle(int font, int direction, int size) {
+    g().font = font == small_font ? small_font : default_font;
+    g().direction = direction;
+    g().char_size = size;
+}
+
+void setusercharsize(int mult_x, int div_x, int mult_y, int div_y) {
+    Graphics& gr = g();
+    gr.mult_x = mult_x;
+    gr.div_x = div_x > 0 ? div_x : 1;
+    gr.mult_y = mult_y;
+    gr.div_y = div_y > 0 ? div_y : 1;
+}
+
+TextSettings gettextsettings() { return {g().font, g().direction, g().char_size}; }
+
+void outtextxy(int x, int y, std::string_view text) {
+    Graphics& gr = g();
+    Limits lim = limits();
+    if (gr.font == small_font) {
+        int mx = gr.mult_x, dx = gr.div_x, my = gr.mult_y, dy = gr.div_y;
+        if (gr.char_size > 0) mx = my = gr.char_size, dx = dy = 1;
+        stroked_text(text, mx, dx, my, dy, [&](const Segment& s) {
+            thin_line(x + s.x1, y + s.y1, x + s.x2, y + s.y2, gr.color, lim);
+        });
+    } else {
+        int size = std::max(gr.char_size, 1);
+        for (size_t i = 0; i < text.size(); ++i) {
+            const uint8_t* rows = glyph8x8(static_cast<uint8_t>(text[i]));
+            int cx = x + static_cast<int>(i) * 8 * size;
+            for (int r = 0; r < 8; ++r)
+                for (int c = 0; c < 8; ++c)
+                    if (rows[r] & (0x80 >> c))
+                        for (int py = 0; py < size; ++py)
+                            for (int px = 0; px < size; ++px)
+                                plot(cx + c * size + px, y + r * size + py, gr.color, lim);
+        }
+    }
+    touched();
+}
+
+void setpalette(int i, int value) {
+    g().palette[i & 15] = static_cast<uint8_t>(value & 63);
+    touched();
+}
+
+std::array<uint8_t, 16> getpalette() { return g().palette; }
+
+Rgb dac_read(int reg) { return g().dac[reg & 255]; }
+
+void dac_write(int reg, Rgb rgb) {
+    for (auto& v : rgb) v &= 63;
+    g().dac[reg & 255] = rgb;
+    touched();
+}
+
+}  // namespace platform

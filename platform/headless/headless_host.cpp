@@ -1,0 +1,155 @@
+#include "platform/headless/headless_host.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/input.h"
+#include "platform/machine.h"
+
+namespace platform {
+
+namespace {
+
+int64_t days_from_civil(int y, int m, int d) {
+    y -= m <= 2;
+    int64_t era = (y >= 0 ? y : y - 399) / 400;
+    int64_t yoe = y - era * 400;
+    int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+}  // namespace
+
+HeadlessHost::HeadlessHost() { set_time(2026, 3, 5, 10, 0, 0); }
+
+void HeadlessHost::power_on() {
+    reset(*this);
+    machine().snd.keep_log = true;
+    script_.clear();
+}
+
+void HeadlessHost::set_time(int year, int month, int day, int hour, int minute, double second) {
+    now_ = days_from_civil(year, month, day) * 86'400'000'000 +
+           (int64_t{hour} * 3600 + int64_t{minute} * 60) * 1'000'000 + static_cast<int64_t>(second * 1e6);
+    audio_end_ = now_;
+}
+
+void HeadlessHost::after(int64_t delay_us, std::function<void()> action) {
+    script_.push_back({now_ + delay_us, next_order_++, std::move(action)});
+    std::stable_sort(script_.begin(), script_.end(),
+                     [](const Event& a, const Event& b) { return a.at != b.at ? a.at < b.at : a.order < b.order; });
+}
+
+void HeadlessHost::key(uint16_t word, int64_t delay_us) {
+    auto scan = static_cast<uint8_t>(word >> 8);
+    after(delay_us, [scan, word] {
+        key_press(scan, word);
+        key_release(scan);
+    });
+}
+
+void HeadlessHost::keys(std::initializer_list<uint16_t> words, int64_t gap_us) {
+    int64_t t = 0;
+    for (uint16_t w : words) key(w, t += gap_us);
+}
+
+void HeadlessHost::type(const std::string& text, int64_t gap_us) {
+    int64_t t = 0;
+    for (char c : text) key(keys::ch(c), t += gap_us);
+}
+
+void HeadlessHost::click(int x, int y, int button, int64_t delay_us) {
+    after(delay_us, [x, y, button] {
+        mouse_move(x, y);
+        mouse_button(button, true);
+    });
+    after(delay_us + 1000, [button] { mouse_button(button, false); });
+}
+
+bool HeadlessHost::open_video() {
+    ++video_opens_;
+    return vga;
+}
+
+int64_t HeadlessHost::now_us() {
+    now_ += clock_step_us;
+    deliver_due();
+    return now_;
+}
+
+bool HeadlessHost::deliver_due() {
+    bool any = false;
+    while (!script_.empty() && script_.front().at <= now_) {
+        auto action = std::move(script_.front().action);
+        script_.erase(script_.begin());
+        action();
+        any = true;
+    }
+    return any;
+}
+
+void HeadlessHost::pump(int64_t timeout_us) {
+    if (deliver_due() || timeout_us <= 0) return;
+    int64_t until = now_ + timeout_us;
+    if (!script_.empty()) until = std::min(until, script_.front().at);
+    now_ = until;
+    deliver_due();
+}
+
+void HeadlessHost::queue_audio(const uint8_t*, size_t count) {
+    audio_end_ = std::max(audio_end_, now_) + static_cast<int64_t>(count) * 1'000'000 / 11025;
+}
+
+int64_t HeadlessHost::audio_pending_us() { return std::max<int64_t>(0, audio_end_ - now_); }
+
+void HeadlessHost::halt(int code) { throw Halted{code}; }
+
+bool HeadlessHost::write_png(const std::string& path) {
+    const Graphics& g = machine().gfx;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(f);
+        return false;
+    }
+    png_init_io(png, f);
+    png_set_IHDR(png, info, screen_width, screen_height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<uint8_t> row(screen_width * 3);
+    for (int y = 0; y < screen_height; ++y) {
+        for (int x = 0; x < screen_width; ++x) {
+            const Rgb& c = g.dac[g.palette[g.screen[y * screen_width + x] & 15]];
+            for (int k = 0; k < 3; ++k) row[x * 3 + k] = static_cast<uint8_t>(c[k] * 255 / 63);
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(f) == 0;
+}
+
+namespace keys {
+uint16_t ch(char c) {
+    // Scan codes of the US layout; enough for scripted typing.
+    static const char* rows[] = {"1234567890-=", "qwertyuiop[]", "asdfghjkl;'`", "zxcvbnm,./"};
+    static const int starts[] = {0x02, 0x10, 0x1E, 0x2C};
+    auto u = static_cast<unsigned char>(c);
+    char lower = static_cast<char>(std::tolower(u));
+    for (int r = 0; r < 4; ++r)
+        if (const char* p = std::strchr(rows[r], lower); p && lower)
+            return static_cast<uint16_t>((starts[r] + (p - rows[r])) << 8 | u);
+    if (c == ' ') return keys::space;
+    return static_cast<uint16_t>(u);  // no key of its own: scan code 0
+}
+}  // namespace keys
+
+}  // namespace platform

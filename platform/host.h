@@ -1,0 +1,48 @@
+// The seam between the machine the program was written for and the computer it
+// runs on. Everything above platform/ talks to the machine (graph.h, keyboard.h,
+// mouse.h, clock.h, sound.h, console.h, dos.h); the machine talks to one Host.
+// Two hosts exist: the SDL window (platform/sdl) and the test harness
+// (platform/headless). Nothing outside platform/ sees this header.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace platform {
+
+class Host {
+public:
+    virtual ~Host() = default;
+
+    // The display check: true when a screen a person can see was opened.
+    virtual bool open_video() = 0;
+    virtual void close_video() = 0;
+    // The mouse-driver check.
+    virtual bool has_mouse() = 0;
+    // The sound-card check: true when an audio output device opened.
+    virtual bool open_audio() = 0;
+
+    // Local wall-clock time in microseconds since 1970-01-01 00:00 local time
+    // (the time-zone offset already added), never going backwards within a run.
+    // The machine derives the BIOS tick count and the system date from it.
+    virtual int64_t now_us() = 0;
+
+    // Collects pending host events and hands them to the machine (input.h).
+    // When nothing is pending, waits up to timeout_us for the first event;
+    // 0 means do not wait. Returns as soon as an event was handed on.
+    virtual void pump(int64_t timeout_us) = 0;
+
+    // Shows the framebuffer (machine().screen) through the palette and the DAC,
+    // with the mouse pointer drawn over it when it is visible.
+    virtual void present() = 0;
+
+    // Queues unsigned 8-bit mono samples at 11,025 per second on the audio device.
+    virtual void queue_audio(const uint8_t* samples, size_t count) = 0;
+    // Microseconds of queued audio not yet played.
+    virtual int64_t audio_pending_us() = 0;
+
+    // Ends the process with this exit code; never returns.
+    [[noreturn]] virtual void halt(int code) = 0;
+};
+
+}  // namespace platform

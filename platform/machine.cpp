@@ -1,0 +1,96 @@
+#include "platform/machine.h"
+
+#include <algorithm>
+
+#include "platform/clock.h"
+#include "platform/keyboard.h"
+
+namespace platform {
+
+namespace {
+Machine the_machine;
+
+constexpr int64_t present_interval_us = 1'000'000 / 60;
+// A busy wait shows itself as polls that find nothing; after this many in a
+// row the machine stops spinning and sleeps until something can change.
+constexpr int polls_before_sleep = 16;
+}  // namespace
+
+std::array<Rgb, 256> power_on_dac() {
+    std::array<Rgb, 256> dac{};
+    for (int v = 0; v < 64; ++v) {
+        auto level = [v](int bright, int dim) {
+            return static_cast<uint8_t>(((v >> bright) & 1) * 42 + ((v >> dim) & 1) * 21);
+        };
+        dac[v] = {level(2, 5), level(1, 4), level(0, 3)};
+    }
+    return dac;
+}
+
+Machine& machine() { return the_machine; }
+
+void reset(Host& host) {
+    the_machine = Machine{};
+    the_machine.host = &host;
+}
+
+void present_now() {
+    Machine& m = the_machine;
+    if (!m.screen_dirty && !m.pointer_dirty) return;
+    if (m.gfx.graphics_mode) m.host->present();
+    m.screen_dirty = m.pointer_dirty = false;
+    m.last_present_us = m.host->now_us();
+}
+
+namespace {
+
+void present_if_due(int64_t now) {
+    Machine& m = the_machine;
+    if ((m.screen_dirty || m.pointer_dirty) && now - m.last_present_us >= present_interval_us)
+        present_now();
+}
+
+// The earliest moment at which a sleeping poll loop could see a change
+// without new input: the next clock tick, a key repeat, a due present.
+int64_t next_deadline(int64_t now) {
+    Machine& m = the_machine;
+    int64_t when = next_tick_us(now);
+    if (m.kbd.held_scan >= 0 && m.kbd.held_word >= 0) when = std::min(when, m.kbd.next_repeat_us);
+    if (m.screen_dirty || m.pointer_dirty) when = std::min(when, m.last_present_us + present_interval_us);
+    return std::max(when, now);
+}
+
+}  // namespace
+
+void poll_point(bool found) {
+    Machine& m = the_machine;
+    int64_t now = m.host->now_us();
+    present_if_due(now);
+    if (found) {
+        m.empty_polls = 0;
+        m.host->pump(0);
+        repeat_keys(m.host->now_us());
+        return;
+    }
+    if (++m.empty_polls < polls_before_sleep) {
+        m.host->pump(0);
+    } else {
+        m.empty_polls = 0;
+        m.host->pump(next_deadline(now) - now);
+    }
+    repeat_keys(m.host->now_us());
+}
+
+void wait_until(int64_t when_us) {
+    Machine& m = the_machine;
+    for (;;) {
+        int64_t now = m.host->now_us();
+        present_if_due(now);
+        repeat_keys(now);
+        if (now >= when_us) break;
+        m.host->pump(std::min(when_us, next_deadline(now)) - now);
+    }
+    m.empty_polls = 0;
+}
+
+}  // namespace platform

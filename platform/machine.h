@@ -1,0 +1,123 @@
+// The whole state of the emulated PC: graphics adapter, keyboard controller and
+// BIOS buffer, mouse driver, sound card, clock. One struct, so a test starts
+// from a machine fresh from power-on by assigning a new one (see reset()).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/host.h"
+
+namespace platform {
+
+constexpr int screen_width = 640;
+constexpr int screen_height = 480;
+
+struct Viewport {
+    int x1 = 0, y1 = 0, x2 = screen_width - 1, y2 = screen_height - 1;
+    bool clip = true;
+};
+
+using Rgb = std::array<uint8_t, 3>;  // 6-bit DAC intensities, 0 to 63
+
+// The DAC as the VGA BIOS loads it for the 16-colour modes: registers 0 to 63
+// hold the 64 EGA colours (value bits r'g'b'RGB: 42 for RGB, 21 for r'g'b').
+std::array<Rgb, 256> power_on_dac();
+
+struct Graphics {
+    std::vector<uint8_t> screen = std::vector<uint8_t>(screen_width * screen_height, 0);
+    std::array<uint8_t, 16> palette{0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
+    std::array<Rgb, 256> dac = power_on_dac();
+    Viewport view;
+    uint8_t color = 15;
+    uint8_t fill_color = 15;
+    int fill_pattern = 1;  // 0 empty (background colour), anything else solid
+    uint8_t background = 0;
+    int thickness = 1;     // 1 normal, 3 thick
+    int font = 0;          // 0 the 8 x 8 bitmap font, 2 the small stroked font
+    int direction = 0;
+    int char_size = 1;     // 0 for a stroked font: the user size factors apply
+    int mult_x = 1, div_x = 1, mult_y = 1, div_y = 1;
+    bool graphics_mode = false;
+};
+
+struct Keyboard {
+    std::deque<uint16_t> buffer;  // BIOS words, scan << 8 | character
+    int pending_scan = -1;        // the scan code that the next read returns after a 0
+    uint8_t lastscan = 0;
+    int held_scan = -1;           // the key that repeats, or -1
+    int held_word = -1;           // what it repeats, or -1 (nothing yet)
+    int64_t next_repeat_us = 0;
+    int delay_code = 1;           // 250 ms x (code + 1)
+    int rate_code = 0x0B;         // 10.9 per second
+};
+
+struct MouseButtonCounts {
+    uint16_t presses = 0, releases = 0;
+    int press_x = 0, press_y = 0, release_x = 0, release_y = 0;
+};
+
+struct Mouse {
+    bool installed = false;
+    int counter = -1;  // the pointer shows at 0
+    int x = screen_width / 2, y = screen_height / 2;
+    uint8_t buttons = 0;
+    std::array<MouseButtonCounts, 3> count{};
+};
+
+// One sound as it left the machine (recorded for tests and kept short).
+struct SoundEvent {
+    enum Kind { samples, speaker_flips, tone } kind = samples;
+    std::vector<uint8_t> bytes;          // samples: the sample bytes
+    std::vector<uint32_t> flips_ns;      // speaker_flips: time from each flip to the next
+    int hz = 0, ms = 0;                  // tone: frequency and length
+};
+
+struct Sound {
+    bool card = false;
+    std::vector<uint8_t> chunk;          // sample bytes not yet handed to the host
+    bool sample_run_open = false;        // dsp_write since the last flush
+    int tone_hz = 0;                     // console tone generator, 0 = off
+    double speaker_phase = 0;
+    std::vector<SoundEvent> log;
+    bool keep_log = false;               // the headless host records, the real one does not
+};
+
+struct Machine {
+    Graphics gfx;
+    Keyboard kbd;
+    Mouse mouse;
+    Sound snd;
+    int64_t host_memory = int64_t{1} << 30;  // what maxavail answers
+    std::vector<std::string> args;       // command-line parameters, without the program name
+    bool close_requested = false;
+    bool screen_dirty = true;            // the framebuffer or the DAC changed since the last present
+    bool pointer_dirty = false;
+    int64_t last_present_us = -1'000'000;
+    int empty_polls = 0;                 // consecutive polls that found nothing new
+    int32_t last_tick_read = -1;
+    Host* host = nullptr;
+};
+
+Machine& machine();
+
+// Power-on: a fresh machine driven by host.
+void reset(Host& host);
+
+// Called by every poll of the machine's services: presents a changed screen
+// (at most 60 times a second) and, when polls keep finding nothing, waits for
+// the next host event up to the next clock tick or other deadline, so the
+// program's busy waits cost no processor time. found: this poll saw something.
+void poll_point(bool found);
+
+// Waits until the given local time (microseconds, Host::now_us), collecting
+// input all the while.
+void wait_until(int64_t when_us);
+
+// Presents at once if anything changed.
+void present_now();
+
+}  // namespace platform

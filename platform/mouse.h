@@ -1,0 +1,30 @@
+// The mouse driver's services as the program calls them (interrupt 33h).
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+// Function 0: reset; 0xFFFF when a driver is installed, else 0. Hides the
+// pointer (counter -1) and clears the button counts.
+uint16_t mouse_reset();
+// Functions 1 and 2: the driver counts hides; the pointer shows at 0.
+void mouse_show();
+void mouse_hide();
+
+struct MouseState {
+    int x, y;
+    uint8_t buttons;  // bit 0 left, 1 right, 2 middle
+};
+// Function 3: position and buttons held.
+MouseState mouse_status();
+
+struct ButtonReport {
+    uint16_t count;  // presses (or releases) since the last call; cleared by this call
+    int x, y;        // position of the last one
+};
+// Functions 5 and 6, for button 0 left, 1 right, 2 middle.
+ButtonReport mouse_presses(int button);
+ButtonReport mouse_releases(int button);
+
+}  // namespace platform

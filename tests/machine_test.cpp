@@ -1,0 +1,124 @@
+// The emulated PC under the toolkit: clock, keyboard buffer and repeat,
+// mouse driver counts, and the demo entry of the program.
+#include <gtest/gtest.h>
+
+#include "game/entry.h"
+#include "platform/clock.h"
+#include "platform/graph.h"
+#include "platform/input.h"
+#include "platform/keyboard.h"
+#include "platform/machine.h"
+#include "platform/mouse.h"
+#include "platform/sound.h"
+#include "tests/support.h"
+#include "toolkit/screen/startup.h"
+
+namespace {
+
+using namespace platform;
+using test::Bench;
+
+TEST_F(Bench, ticksCountFromMidnightAndStartAgain) {
+    host.set_time(2026, 3, 5, 0, 0, 1);
+    EXPECT_EQ(bios_ticks(), 18);
+    host.set_time(2026, 3, 5, 23, 59, 59.99);
+    int32_t before = bios_ticks();
+    EXPECT_EQ(before, 1573042);  // 86399.99 s at 1193182 / 65536 per second
+    delay_ms(50);
+    EXPECT_EQ(bios_ticks(), 0);
+    EXPECT_EQ(get_date().day, 6);
+}
+
+TEST_F(Bench, aPollLoopSleepsToTheNextTickInsteadOfSpinning) {
+    int32_t t = bios_ticks();
+    int reads = 0;
+    while (bios_ticks() == t) ++reads;
+    EXPECT_LT(reads, 100) << "the wait ends at the tick, not after thousands of polls";
+}
+
+TEST_F(Bench, aHeldKeyRepeatsAtTheTypematicRateNotTheHosts) {
+    set_typematic(0, 3);  // 250 ms, 21.8 per second
+    host.after(0, [] { key_press(0x1E, 0x1E61); });
+    host.after(1'000'000, [] { key_release(0x1E); });
+    wait_until(host.time_us() + 1'500'000);
+    // The press, then repeats from 250 ms every 45.9 ms until the release at 1 s.
+    auto& buf = machine().kbd.buffer;
+    EXPECT_EQ(buf.size(), 15u) << "the buffer holds 15";
+    for (uint16_t w : buf) EXPECT_EQ(w, 0x1E61);
+    buf.clear();
+    EXPECT_EQ(lastscan(), 0x1E + 0x80);
+
+    set_typematic(1, 0x0B);
+    host.after(0, [] { key_press(0x48, 0x4800); });
+    host.after(700'000, [] { key_release(0x48); });
+    wait_until(host.time_us() + 800'000);
+    EXPECT_EQ(buf.size(), 1u + 3u) << "500 ms, then 91.7 ms: 500, 592, 683";
+}
+
+TEST_F(Bench, readkeyGivesZeroThenTheScanCodeOfAnExtendedKey) {
+    key_press(0x3B, 0x3B00);
+    key_text(0x84);  // a character typed after a press carries its scan code
+    EXPECT_TRUE(keypressed());
+    EXPECT_EQ(readkey(), 0);
+    EXPECT_EQ(readkey(), 59);
+    EXPECT_EQ(readkey(), 0x84);
+    EXPECT_FALSE(keypressed());
+}
+
+TEST_F(Bench, mouseCountsAreClearedByReading) {
+    EXPECT_EQ(mouse_reset(), 0xFFFF);
+    EXPECT_EQ(machine().mouse.counter, -1);
+    mouse_show();
+    mouse_show();
+    EXPECT_EQ(machine().mouse.counter, 0) << "never above 0";
+    mouse_move(700, 100);
+    mouse_button(0, true);
+    mouse_button(0, false);
+    mouse_move(20, 30);
+    mouse_button(0, true);
+    auto p = mouse_presses(0);
+    EXPECT_EQ(p.count, 2);
+    EXPECT_EQ(p.x, 20);
+    EXPECT_EQ(mouse_presses(0).count, 0);
+    auto r = mouse_releases(0);
+    EXPECT_EQ(r.count, 1);
+    EXPECT_EQ(r.x, 639) << "positions stay on the screen";
+    EXPECT_EQ(mouse_status().buttons, 1);
+}
+
+TEST_F(Bench, soundsTakeTheirTimeAndAreRecorded) {
+    ASSERT_TRUE(sound_card_present());
+    int64_t t0 = host.time_us();
+    for (int i = 0; i < 11025; ++i) dsp_write(static_cast<uint8_t>(i));
+    sound_flush();
+    EXPECT_NEAR(host.time_us() - t0, 1'000'000, 30'000);
+    std::vector<uint32_t> flips(200, 500'000);  // 1000 Hz for 0.1 s
+    speaker_flips(flips);
+    tone_on(600);
+    delay_ms(70);
+    tone_off();
+    auto& log = machine().snd.log;
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[0].bytes.size(), 11025u);
+    EXPECT_EQ(log[1].flips_ns.size(), 200u);
+    EXPECT_EQ(log[2].hz, 600);
+    EXPECT_EQ(log[2].ms, 70);
+}
+
+TEST_F(Bench, theDemoEntryErasesTheErrorFileAndEndsOnAKey) {
+    start_toolkit();
+    ASSERT_TRUE(exists(toolkit::error_file));
+    host.key(keys::enter, 100'000);
+    testing::internal::CaptureStdout();
+    int code = -1;
+    try {
+        game::entry();
+    } catch (const Halted& h) {
+        code = h.code;
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Have a nice day !\n");
+    EXPECT_EQ(code, 0);
+    EXPECT_FALSE(exists(toolkit::error_file));
+}
+
+}  // namespace

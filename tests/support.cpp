@@ -1,0 +1,54 @@
+#include "tests/support.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/machine.h"
+#include "toolkit/screen/settings.h"
+#include "toolkit/screen/startup.h"
+#include "toolkit/screen/windows.h"
+
+namespace test {
+
+void Bench::SetUp() {
+    host.power_on();
+    toolkit::cfg = toolkit::Settings{};
+    toolkit::wins = toolkit::WindowStack{};
+    previous = std::filesystem::current_path();
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    scratch = std::filesystem::temp_directory_path() /
+              ("tumblox-" + std::string(info->test_suite_name()) + "-" + info->name());
+    std::filesystem::remove_all(scratch);
+    std::filesystem::create_directories(scratch);
+    std::filesystem::current_path(scratch);
+}
+
+void Bench::TearDown() {
+    if (HasFailure()) dump("failed");
+    std::filesystem::current_path(previous);
+    if (!HasFailure()) std::filesystem::remove_all(scratch);
+}
+
+void Bench::start_toolkit() { toolkit::startup(); }
+
+int Bench::pixel(int x, int y) { return platform::machine().gfx.screen[y * platform::screen_width + x]; }
+
+int Bench::count(int x1, int y1, int x2, int y2, int c) {
+    int n = 0;
+    for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x) n += pixel(x, y) == c;
+    return n;
+}
+
+void Bench::dump(const std::string& suffix) const {
+    platform::HeadlessHost::write_png((scratch / ("screen-" + suffix + ".png")).string());
+}
+
+std::string Bench::read_file(const std::string& name) {
+    std::ifstream f(name, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+}  // namespace test

@@ -1,0 +1,40 @@
+// The test bench: a headless machine fresh from power-on, the toolkit's state
+// fresh from its initial values, and a scratch directory as the current one.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/headless/headless_host.h"
+
+namespace test {
+
+class Bench : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The toolkit's start-up, as the program runs it before its main body.
+    void start_toolkit();
+
+    // Colour number of a screen pixel.
+    static int pixel(int x, int y);
+    // Counts pixels of colour c in the screen rectangle x1..x2, y1..y2.
+    static int count(int x1, int y1, int x2, int y2, int c);
+    // Writes the screen to a PNG beside the test binary's scratch directory,
+    // named after the current test, to look at when a test fails.
+    void dump(const std::string& suffix = "") const;
+
+    static std::string read_file(const std::string& name);
+    static bool exists(const std::string& name) { return std::filesystem::exists(name); }
+
+    platform::HeadlessHost host;
+    std::filesystem::path scratch;
+
+private:
+    std::filesystem::path previous;
+};
+
+}  // namespace test

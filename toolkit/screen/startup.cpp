@@ -1,0 +1,118 @@
+#include "toolkit/screen/startup.h"
+
+#include <fstream>
+
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "platform/graph.h"
+#include "platform/mouse.h"
+#include "toolkit/screen/settings.h"
+#include "toolkit/screen/windows.h"
+
+namespace toolkit {
+
+using namespace platform;
+
+namespace {
+
+// The stage in progress stays on disk, so a start that stops leaves its name.
+// A write-protected disk does not stop the start.
+void stage(const char* name) {
+    std::ofstream f(error_file, std::ios::binary | std::ios::trunc);
+    f << name << "\r\n";
+}
+
+[[noreturn]] void refuse(const char* message) {
+    console_clear();
+    console_writeln(message);
+    console_wait_key();
+    halt(1);
+}
+
+// The closing animation needs a little time per step to be seen at all.
+void pace() { delay_ms(1); }
+
+void closing_animation() {
+    activewindow(0);
+    mouse_cursor(false);
+    setcolor(cfg.cframe);
+    for (int i = 0; i <= 238; ++i) {
+        line(0, i, 639, i);
+        line(0, 479 - i, 639, 479 - i);
+        pace();
+    }
+    for (int i = 0; i <= 319; ++i) {
+        line(0, 239, i, 239);
+        line(639 - i, 239, 639, 239);
+        line(0, 240, i, 240);
+        line(639 - i, 240, 639, 240);
+        pace();
+    }
+    setcolor(cfg.cedge1);
+    rectangle(319, 239, 320, 240);
+    delay_ms(1000);
+}
+
+}  // namespace
+
+bool Is286Able() { return true; }  // no 8086 left to run on
+
+bool initmaus() { return mouse_reset() == 0xFFFF; }
+
+void mouse_cursor(bool show) {
+    if (show) mouse_show();
+    else mouse_hide();
+}
+
+// The keyboard controller's byte reaches lastscan through the platform's
+// key events; nothing is left to hook or unhook.
+void initkey() {}
+void exitkey() {}
+
+void graphic() {
+    if (!detect_vga()) refuse("You need VGA to run Visual Nodara !");
+    initgraph();
+    settextstyle(default_font, 0, 0);
+    for (int i = 0; i < 16; ++i) setpalette(i, toolkit_palette[i]);
+    setbkcolor(0);
+    initmaus();
+    Window& screen = wins.win[0];
+    screen.x = 0;
+    screen.y = 0;
+    screen.dx = static_cast<uint16_t>(getmaxx());
+    screen.dy = static_cast<uint16_t>(getmaxy());
+}
+
+void startup() {
+    stage("Processor error");
+    if (!Is286Able()) refuse("You need at least an 80286 to run Nodara !");
+    stage("Memory error");
+    if (maxavail() < 103000)
+        refuse(cfg.pmode ? "You need at least 870 KB free Base+XMS memory to run Nodara in Protected Mode !"
+                         : "You need at least 445 KB free memory to run Nodara in Real Mode !");
+    stage("Mouse error");
+    if (!initmaus()) refuse("Mouse or mousedriver not installed !");
+    stage("Keyboard interrupt error");
+    initkey();
+    stage("Graphic error");
+    graphic();
+}
+
+std::string working_name(const std::string& name) {
+    std::string s = name + ".";
+    return s.substr(0, s.find('.') + 1) + "edt";
+}
+
+void bye() {
+    if (params().empty() && !cfg.faststartc) closing_animation();
+    closegraph();
+    console_writeln("Have a nice day !");
+    erase_file("english.edt");
+    erase_file("german.edt");
+    erase_file(working_name(cfg.helpfile));
+    exitkey();
+    halt(0);
+}
+
+}  // namespace toolkit

@@ -1,0 +1,29 @@
+// The toolkit's start-up checks, graphics mode, the mouse-driver calls it owns,
+// and the orderly end of the program.
+#pragma once
+
+#include <string>
+
+namespace toolkit {
+
+constexpr const char* error_file = "nodara.err";
+
+// Runs the five start-up stages; a failed check ends the program with exit code 1.
+void startup();
+
+bool Is286Able();
+void graphic();
+void initkey();
+void exitkey();
+bool initmaus();
+void mouse_cursor(bool show);
+
+// Ends the program: the closing animation, text mode, the farewell line, the
+// editor's working files deleted, exit code 0.
+[[noreturn]] void bye();
+
+// The name of the editor's working copy of a text file: its name cut after
+// the first point, with "edt" appended ("English.hlp" gives "English.edt").
+std::string working_name(const std::string& name);
+
+}  // namespace toolkit

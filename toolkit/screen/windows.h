@@ -1,0 +1,37 @@
+// The window stack: every dialog, menu and panel is a window whose opening
+// saves the screen under it and whose closing puts that back. Slot 0 is the
+// whole screen. The current window's top-left corner is the drawing origin.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace toolkit {
+
+constexpr int maxwin = 10;
+
+struct Window {
+    uint32_t size = 0;         // bytes of the saved screen image
+    uint16_t x = 0, y = 0;     // screen position of the top-left corner
+    uint16_t dx = 0, dy = 0;   // extents as opened (with the shadow margin); dx 0 marks a free slot
+    std::vector<uint8_t> ref;  // the saved screen image, owned by the slot
+    bool back = false;         // a background panel
+};
+
+struct WindowStack {
+    std::array<Window, maxwin + 1> win{};  // slot 0 is the whole screen
+    uint8_t nwin = 0;                      // top slot in use
+    uint8_t pwin = 0;                      // current window
+    uint8_t oldpwin = 0;                   // current window before the last activewindow
+    bool first = false;                    // set by every open; dialogs draw their fixed parts while true
+};
+
+inline WindowStack wins;
+
+void savewindow(int x, int y, int dx, int dy, bool frame);
+void savewindow2(int x, int y, int dx, int dy, uint8_t c);
+void activewindow(uint8_t n);
+void restorewindow();
+
+}  // namespace toolkit

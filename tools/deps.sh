@@ -1,0 +1,23 @@
+# Installs the Debian packages that building, playing or testing needs, when
+# they are missing. Sourced by play.sh and test.sh; takes package names.
+need_packages() {
+    missing=""
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+    done
+    [ -z "$missing" ] && return 0
+    echo "Installing:$missing"
+    if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
+    $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -q &&
+        $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $missing
+}
+
+build_packages="build-essential cmake pkg-config libsdl2-dev libpng-dev googletest libgtest-dev libbenchmark-dev console-data hershey-fonts-data"
+
+# Configures (once) and builds one build tree: build_tree DIR [cmake options].
+build_tree() {
+    dir=$1
+    shift
+    [ -f "$dir/CMakeCache.txt" ] || cmake -S . -B "$dir" "$@" || return 1
+    cmake --build "$dir" -j "$(nproc)"
+}
