@@ -20,6 +20,13 @@ void halt(int code) {
     __builtin_unreachable();  // every host's halt ends the program or throws
 }
 
+bool take_close_request() {
+    Machine& m = machine();
+    bool asked = m.close_requested;
+    m.close_requested = false;
+    return asked;
+}
+
 void erase_file(const std::string& name) { std::remove(name.c_str()); }
 
 }  // namespace platform

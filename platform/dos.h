@@ -16,6 +16,9 @@ const std::vector<std::string>& params();
 // Ends the program with an exit code; never returns.
 [[noreturn]] void halt(int code);
 
+// True once after the user asked to close the program's window.
+bool take_close_request();
+
 // Deletes a file in the current directory; a missing file is no error.
 void erase_file(const std::string& name);
 

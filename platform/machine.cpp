@@ -60,13 +60,23 @@ int64_t next_deadline(int64_t now) {
     return std::max(when, now);
 }
 
+// Input the program has not read yet: a poll loop about to sleep would
+// otherwise leave it waiting for the next tick.
+bool input_waiting() {
+    const Machine& m = the_machine;
+    if (!m.kbd.buffer.empty() || m.kbd.pending_scan >= 0) return true;
+    for (const auto& c : m.mouse.count)
+        if (c.presses || c.releases) return true;
+    return false;
+}
+
 }  // namespace
 
 void poll_point(bool found) {
     Machine& m = the_machine;
     int64_t now = m.host->now_us();
     present_if_due(now);
-    if (found) {
+    if (found || input_waiting()) {
         m.empty_polls = 0;
         m.host->pump(0);
         repeat_keys(m.host->now_us());

@@ -11,9 +11,14 @@
 
 namespace toolkit {
 
+// F1 in the bar (topic: the bar caption) and in a pull-down menu (topic: the
+// bar caption and the entry's caption). The help viewer installs it.
+using HelpAction = void (*)(const std::string& topic);
+
 // The toolkit's menu globals other than pmen, nmen, oldpme and xmen (Settings).
 struct MenuState {
-    std::string pmenname;  // caption of the bar entry current when getmenu returned
+    std::string pmenname;        // caption of the bar entry current when getmenu returned
+    HelpAction help = nullptr;   // what F1 runs in the menus; none: F1 does nothing
 };
 inline MenuState menus;
 
@@ -30,9 +35,6 @@ void getsub(uint8_t column, std::span<const menuentry> entries, std::span<const 
             uint8_t& top, uint8_t count, uint8_t width, int16_t& result);
 void takesub();
 
-// F1 in the bar (topic: the bar caption) and in a pull-down menu (topic: the
-// bar caption and the entry's caption). The help viewer installs it.
-using HelpAction = void (*)(const std::string& topic);
 void set_menu_help(HelpAction action);
 
 }  // namespace toolkit

@@ -41,6 +41,7 @@ void beep();
 
 // The global hot keys beyond Ctrl+S and Ctrl+Q: the screen export adds its
 // rows here at start-up. An action runs under the recursion guard.
+// Adding a code again replaces its action; a null action removes the row.
 using HotKeyAction = void (*)();
 void add_hotkey(int16_t code, HotKeyAction action);
 

@@ -1,0 +1,170 @@
+#include "toolkit/controls/inputfield.h"
+
+#include <algorithm>
+
+#include "platform/graph.h"
+#include "toolkit/screen/draw.h"
+#include "toolkit/screen/input.h"
+#include "toolkit/screen/settings.h"
+#include "toolkit/screen/startup.h"
+#include "toolkit/screen/windows.h"
+
+namespace toolkit {
+
+using namespace platform;
+
+namespace {
+
+constexpr uint8_t no_background = 16;
+constexpr double caret_on_seconds = 0.7, caret_off_seconds = 0.3;
+constexpr int16_t k_backspace = 8, k_enter = 13, k_esc = 27;
+constexpr int16_t k_home = -71, k_left = -75, k_right = -77, k_end = -79, k_del = -83;
+
+// One field while its edit loop runs: geometry, colours, caret and text.
+struct Field {
+    int x, y;
+    std::string& text;
+    size_t max_length;
+    int w;
+    uint8_t background, caret_colour, text_colour;
+    int p = 1;  // caret, 1-based: the next character goes before position p
+    bool replace = true;
+    int32_t timer = 0;
+
+    int len() const { return static_cast<int>(text.size()); }
+
+    // The field box is also the mouse target.
+    bool click_inside() const {
+        return areaw(static_cast<uint16_t>(x - 3), static_cast<uint16_t>(y - 4), static_cast<uint16_t>(8 * w + 3), 15);
+    }
+
+    void draw() const {
+        setfillstyle(solid_fill, background);
+        bar(x - 2, y - 3, x + 8 * w, y + 10);
+        setcolor(cfg.cframe);
+        rectangle(x - 3, y - 4, x + 8 * w + 1, y + 11);
+        outstr(x, y + 1, text, text_colour, no_background);
+    }
+
+    void redraw_from(int from) const {
+        int left = x + 8 * (from - 1);
+        setfillstyle(solid_fill, background);
+        bar(left, y - 3, x + 8 * w, y + 10);
+        if (from <= len()) outstr(left, y + 1, std::string_view(text).substr(static_cast<size_t>(from - 1)), text_colour, no_background);
+    }
+
+    void caret_line(uint8_t c) const {
+        int cx = x + 8 * (p - 1) - 1;
+        setcolor(c);
+        line(cx, y - 2, cx, y + 9);
+    }
+
+    // The stopwatch of starttime without its wait for the next tick: the wait
+    // would not poll, and a short click in it would arrive as a release only.
+    void restart_timer() { timer = -ticks(); }
+
+    void caret_off() {
+        caret_line(background);
+        restart_timer();
+        in.caret_shown = false;
+    }
+
+    // blink: the waiting step (0.7 s on, 0.3 s off); otherwise the erase step.
+    void blinkcaret(bool blink) {
+        if (!in.caret_shown && showtime(timer) > caret_off_seconds) {
+            caret_line(caret_colour);
+            restart_timer();
+            in.caret_shown = true;
+        }
+        if (!blink || (in.caret_shown && showtime(timer) > caret_on_seconds)) caret_off();
+    }
+
+    void place_caret_at_click() {
+        const Window& win = wins.win[wins.pwin];
+        int cell = static_cast<uint16_t>(in.mouse_clicked_x - win.x - x + 13) / 8;
+        p = std::clamp(cell, 1, len() + 1);
+    }
+
+    void backspace() {
+        if (p <= 1) return;
+        text.erase(static_cast<size_t>(p - 2), 1);
+        --p;
+        redraw_from(p);
+    }
+
+    void del() {
+        if (p <= len()) text.erase(static_cast<size_t>(p - 1), 1);
+        redraw_from(p);
+    }
+
+    // The first character typed replaces the old text; the whole field is
+    // redrawn then, wherever a click had put the caret.
+    void type(char c) {
+        if (replace) {
+            text.clear();
+            p = 1;
+            redraw_from(1);
+        }
+        if (len() >= w || text.size() >= max_length) return;
+        text.insert(static_cast<size_t>(std::min(p - 1, len())), 1, c);
+        redraw_from(p);
+        if (p <= w) ++p;
+    }
+
+    void handle(bool& escaped) {
+        int16_t k = in.key;
+        if (k == ev_left_press && click_inside()) place_caret_at_click();
+        else if (k == k_backspace) backspace();
+        else if (k == k_del) del();
+        else if (k == k_left && p > 1) --p;
+        else if (k == k_right && p <= w && p <= len()) ++p;
+        else if (k == k_home) p = 1;
+        else if (k == k_end) p = std::min(len() + 1, w + 1);
+        else if (k >= 32 && k <= 126) type(static_cast<char>(k));
+        else if (k == k_esc) escaped = true;
+    }
+
+    void wait_event() {
+        mouse_cursor(true);
+        do blinkcaret(true);
+        while (!pressed());
+        blinkcaret(false);
+        mouse_cursor(false);
+    }
+
+    bool finished(bool escaped) const {
+        return in.key == k_enter || escaped || (in.key == ev_left_press && !click_inside());
+    }
+};
+
+void cut_at_blank(std::string& text, bool keep_blanks) {
+    if (keep_blanks) return;
+    size_t blank = text.find(' ');
+    if (blank != std::string::npos) text.erase(blank);
+}
+
+}  // namespace
+
+void input(int x, int y, std::string& text, uint8_t max_length, uint8_t width, uint8_t background,
+           uint8_t caret_colour, uint8_t text_colour, bool& escaped, bool keep_blanks) {
+    Field f{x, y, text, max_length, width, background, caret_colour, text_colour};
+    if (!wins.first && !f.click_inside()) return;
+    escaped = false;
+    cut_at_blank(text, keep_blanks);
+    mouse_cursor(false);
+    f.draw();
+    mouse_cursor(true);
+    if (wins.first) return;
+    f.restart_timer();
+    do {
+        f.wait_event();
+        f.handle(escaped);
+        f.blinkcaret(false);
+        if (in.key > 0 || in.key < ev_both_held) f.replace = false;
+    } while (!f.finished(escaped));
+    cut_at_blank(text, keep_blanks);
+    mouse_cursor(true);
+    cfg.act = 13;
+}
+
+}  // namespace toolkit

@@ -1,0 +1,261 @@
+#include "toolkit/screen/input.h"
+
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/dos.h"
+#include "platform/graph.h"
+#include "platform/keyboard.h"
+#include "platform/mouse.h"
+#include "platform/sound.h"
+#include "toolkit/screen/settings.h"
+#include "toolkit/screen/startup.h"
+#include "toolkit/screen/windows.h"
+
+namespace toolkit {
+
+using namespace platform;
+
+namespace {
+
+constexpr int32_t double_click_ticks = 7;
+constexpr int32_t idle_ticks = 3281;  // about three minutes
+
+struct HotKey {
+    int16_t code;
+    HotKeyAction action;
+};
+
+// Registered once at start-up by the parts that bring their own hot keys;
+// not part of the poll's per-run state.
+std::vector<HotKey>& hotkeys() {
+    static std::vector<HotKey> rows;
+    return rows;
+}
+
+HotKeyAction& close_action() {
+    static HotKeyAction action = nullptr;
+    return action;
+}
+
+// The timer restarts at midnight; the wrapped difference is meant to be
+// negative then, so it is taken modulo 2^32 without overflow.
+int32_t since(int32_t now, int32_t then) {
+    return static_cast<int32_t>(static_cast<uint32_t>(now) - static_cast<uint32_t>(then));
+}
+
+void take_position(int x, int y) {
+    in.mx = static_cast<uint16_t>(x);
+    in.my = static_cast<uint16_t>(y);
+}
+
+bool poll_button(ButtonReport r, int16_t code) {
+    if (r.count == 0) return false;
+    in.key = code;
+    take_position(r.x, r.y);
+    return true;
+}
+
+void mark_double_click() {
+    if (in.key != ev_left_press && in.key != ev_right_press) return;
+    int32_t now = ticks();
+    if (since(now, in.mt) < double_click_ticks) in.key = static_cast<int16_t>(in.key - 4);
+    in.mt = ticks();
+}
+
+bool poll_keyboard() {
+    if (!keypressed()) return false;
+    uint8_t c = readkey();
+    in.key = c == 0 ? static_cast<int16_t>(-readkey()) : static_cast<int16_t>(c);
+    return true;
+}
+
+// Restores the recursion guard even when an action leaves by an exception
+// (the test host's halt).
+struct RecurGuard {
+    RecurGuard() { cfg.recur = false; }
+    ~RecurGuard() { cfg.recur = true; }
+    RecurGuard(const RecurGuard&) = delete;
+    RecurGuard& operator=(const RecurGuard&) = delete;
+};
+
+// Returns false when the hot key's event is to be hidden from the caller.
+bool run_hotkeys(bool result) {
+    RecurGuard guard;
+    switch (in.key) {
+        case 19:  // Ctrl+S
+            in.idletime = 0;
+            night();
+            return false;
+        case 17:  // Ctrl+Q
+            bye();
+        default:
+            break;
+    }
+    for (const HotKey& h : hotkeys())
+        if (h.code == in.key) {
+            h.action();
+            break;
+        }
+    return result;
+}
+
+void run_close_request() {
+    if (!take_close_request()) return;
+    if (close_action()) close_action()();
+    else bye();
+}
+
+void idle_check() {
+    if (in.idletime == 0) in.idletime = ticks();
+    if (since(ticks(), in.idletime) > idle_ticks && cfg.sleepenable) {
+        in.idletime = 0;
+        night();
+    }
+}
+
+void take_event() {
+    in.idletime = 0;
+    Viewport v = getviewsettings();
+    in.mousex = static_cast<int16_t>(in.mx - v.x1);
+    in.mousey = static_cast<int16_t>(in.my - v.y1);
+    if (in.key == ev_left_double) in.key = 13;
+    if (in.key == ev_right_press) in.key = 27;
+}
+
+// The blanker's trail: the dots drawn on the Lissajous curve and the colours under them.
+constexpr int trail_slots = 640, trail_length = 140, blank_colour = 6;
+
+struct Trail {
+    std::array<int, trail_slots> x, y, c;
+    Trail() {
+        x.fill(-1);
+        y.fill(0);
+        c.fill(0);
+    }
+    void draw(int i) {
+        x[i] = static_cast<int>(std::trunc(std::sin(i / 160.0 * std::numbers::pi * 2) * 200 + 320));
+        y[i] = static_cast<int>(std::trunc(std::sin(i / 160.0 * std::numbers::pi * 3 + std::numbers::pi / 2) * 150 + 240));
+        c[i] = getpixel(x[i], y[i]);
+        putpixel(x[i], y[i], blank_colour);
+        // A dot on the trail itself: the earlier dot there puts the pixel back.
+        if (c[i] == blank_colour) x[i] = -1;
+    }
+    void restore(int j) {
+        if (x[j] >= 0) putpixel(x[j], y[j], c[j]);
+    }
+};
+
+void blank_palette() {
+    for (int i = 0; i < 16; ++i) setpalette(i, 0);
+    setpalette(blank_colour, 15);
+}
+
+void restore_palette(const std::array<uint8_t, 16>& p) {
+    for (int i = 0; i < 16; ++i) setpalette(i, p[i]);
+}
+
+}  // namespace
+
+bool mouse_action() {
+    bool result = false;
+    if (lastscan() > in.seenscan) in.key = ev_key_release;
+    in.seenscan = lastscan();
+    MouseState s = mouse_status();
+    if (s.buttons != 0) {
+        result = true;
+        in.key = static_cast<int16_t>(-5 - s.buttons);
+        take_position(s.x, s.y);
+    }
+    result |= poll_button(mouse_presses(0), ev_left_press);
+    result |= poll_button(mouse_releases(0), ev_left_release);
+    result |= poll_button(mouse_presses(1), ev_right_press);
+    result |= poll_button(mouse_releases(1), ev_right_release);
+    mark_double_click();
+    result |= poll_keyboard();
+    in.mouse_clicked_x = in.mx;
+    in.mouse_clicked_y = in.my;
+    return result;
+}
+
+bool pressed() {
+    idle_check();
+    bool result = false;
+    in.key = ev_none;
+    if (mouse_action()) {
+        result = in.key != ev_left_held && in.key != ev_right_held;
+        take_event();
+    }
+    run_close_request();
+    if (cfg.recur) result = run_hotkeys(result);
+    return result;
+}
+
+bool area(uint16_t x, uint16_t y, uint16_t dx, uint16_t dy) {
+    uint32_t px = in.mouse_clicked_x, py = in.mouse_clicked_y;
+    return x <= px && px < uint32_t{x} + dx && y <= py && py < uint32_t{y} + dy;
+}
+
+bool areaw(uint16_t x, uint16_t y, uint16_t dx, uint16_t dy) {
+    const Window& w = wins.win[wins.pwin];
+    return area(static_cast<uint16_t>(x + w.x), static_cast<uint16_t>(y + w.y), dx, dy);
+}
+
+int32_t ticks() { return bios_ticks(); }
+
+void starttime(int32_t& t) {
+    t = ticks();
+    while (ticks() == t) {
+    }
+    t = -ticks();
+}
+
+double showtime(int32_t t) {
+    return static_cast<int32_t>(static_cast<uint32_t>(ticks()) + static_cast<uint32_t>(t)) / 18.23;
+}
+
+void night() {
+    int16_t key_before = in.key;
+    Viewport view = getviewsettings();
+    mouse_cursor(false);
+    activewindow(0);
+    std::array<uint8_t, 16> palette = getpalette();
+    blank_palette();
+    Trail trail;
+    int i = trail_slots - 1;
+    do {
+        i = (i + 1) % trail_slots;
+        trail.draw(i);
+        delay_ms(10);
+        trail.restore((i + trail_slots - trail_length) % trail_slots);
+    } while (!mouse_action());
+    for (int j = 0; j < trail_slots; ++j) trail.restore(j);
+    restore_palette(palette);
+    activewindow(wins.oldpwin);
+    // The caller may have narrowed the viewport inside its window.
+    setviewport(view.x1, view.y1, view.x2, view.y2, view.clip);
+    mouse_cursor(true);
+    // The waking event belongs to the blanker.
+    in.key = key_before;
+}
+
+void beep() {
+    for (int hz : {1000, 600, 1500}) {
+        tone_on(hz);
+        delay_ms(70);
+    }
+    tone_off();
+}
+
+void add_hotkey(int16_t code, HotKeyAction action) {
+    auto& rows = hotkeys();
+    std::erase_if(rows, [code](const HotKey& h) { return h.code == code; });
+    if (action) rows.push_back({code, action});
+}
+
+void set_close_action(HotKeyAction action) { close_action() = action; }
+
+}  // namespace toolkit
