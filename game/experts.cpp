@@ -1,0 +1,268 @@
+#include "game/experts.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "game/game.h"
+#include "game/sound.h"
+#include "platform/clock.h"
+#include "platform/graph.h"
+#include "toolkit/controls/buttons.h"
+#include "toolkit/controls/inputfield.h"
+#include "toolkit/screen/draw.h"
+#include "toolkit/screen/input.h"
+#include "toolkit/screen/settings.h"
+#include "toolkit/screen/startup.h"
+#include "toolkit/screen/windows.h"
+
+namespace game {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string list_file = "tumblox.hi1";
+const std::string previous_file = "tumblox.hi2";
+const std::string new_list_file = "tumblox.hi1.new";
+constexpr std::string_view entry_prefix = "high ";
+constexpr size_t quote_columns = 40;
+constexpr uint16_t experts_shown = 20;  // places that count as experts, lines of the panel
+
+constexpr int16_t code_new_game = 110, code_quit_game = 113;
+const std::string sorry_text = "I`m so sorry !";
+
+std::string padded(std::string s, size_t width) {
+    if (s.size() < width) s.append(width - s.size(), ' ');
+    return s;
+}
+
+bool is_regular_file(const std::string& name) {
+    std::error_code ec;
+    return fs::is_regular_file(name, ec);
+}
+
+// Drops a temporary file of ours; never touches a directory of that name.
+void drop_temp(const std::string& name) {
+    std::error_code ec;
+    if (is_regular_file(name)) fs::remove(name, ec);
+}
+
+bool write_complete(const std::string& name, const std::string& text) {
+    {
+        std::ofstream out(name, std::ios::binary | std::ios::trunc);
+        if (!out) return false;
+        out << text;
+        out.flush();
+        if (!out) {
+            out.close();
+            drop_temp(name);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Keeps the current list as the previous version. A hard link keeps
+// tumblox.hi1 in place until the new file replaces it in one rename.
+void keep_previous() {
+    std::error_code ec;
+    if (!is_regular_file(list_file)) return;
+    if (is_regular_file(previous_file)) fs::remove(previous_file, ec);
+    fs::create_hard_link(list_file, previous_file, ec);
+    if (ec) fs::copy_file(list_file, previous_file, fs::copy_options::overwrite_existing, ec);
+}
+
+std::string listtext() {
+    std::string text;
+    for (uint16_t k = 1; k <= experts.nhigh; ++k) {
+        text += entry_prefix;
+        text += experts.ahigh[k];
+        text += "\r\n";
+    }
+    return text;
+}
+
+void insert_entry(uint16_t r, const std::string& entry) {
+    if (experts.nhigh < maxhigh) ++experts.nhigh;
+    for (uint16_t k = experts.nhigh; k > r; --k) experts.ahigh[k] = experts.ahigh[k - 1];
+    experts.ahigh[r] = entry;
+}
+
+void select_small_font(int mult, int div) {
+    platform::settextstyle(platform::small_font, 0, 0);
+    platform::setusercharsize(mult, div, mult, div);
+}
+
+void select_default_font() {
+    platform::settextstyle(platform::default_font, 0, 0);
+    platform::setusercharsize(1, 1, 1, 1);
+}
+
+void draw_headline(bool entered) {
+    select_small_font(1, 1);
+    platform::setcolor(toolkit::cfg.cframe);
+    if (entered) {
+        platform::outtextxy(18, 33, "The expert says");
+        soundfx(fx_lucky);
+    } else {
+        select_small_font(2, 1);
+        platform::outtextxy(45, 40, sorry_text);
+        soundfx(fx_angry);
+    }
+    select_default_font();
+}
+
+void discard_events() {
+    while (toolkit::pressed()) {
+    }
+}
+
+void wait_event() {
+    while (!toolkit::pressed() && toolkit::in.key != toolkit::ev_left_held) {
+    }
+}
+
+bool dialog_done() {
+    int16_t act = toolkit::cfg.act;
+    int16_t key = toolkit::in.key;
+    return act == code_new_game || act == code_quit_game || key == 27 || key == 13;
+}
+
+void draw_entry(uint16_t place, int y) {
+    const std::string& e = experts.ahigh[place];
+    int x = xhig + 10;
+    platform::setcolor(place <= experts_shown ? 0 : toolkit::cfg.cedge2);
+    platform::outtextxy(x, y, e.substr(0, 32));
+    platform::setusercharsize(2, 3, 2, 3);
+    platform::setcolor(toolkit::cfg.cedge2);
+    if (e.size() > 48) platform::outtextxy(xhig + 52, y + 10, e.substr(48, 8));
+    platform::setusercharsize(1, 1, 1, 1);
+}
+
+void draw_number(int y, int32_t n) {
+    toolkit::loutint(xpre + 10, y, n, 5, 15, 16);
+    toolkit::loutint(xpre + 11, y + 1, n, 5, 0, 16);
+}
+
+}  // namespace
+
+std::string scoretext(int32_t score) {
+    std::string s = toolkit::xstr(static_cast<double>(score), 6, 0);
+    return s.size() < 6 ? std::string(6 - s.size(), ' ') + s : s;
+}
+
+std::string entrytext(int32_t score, std::string_view quote, std::string_view date) {
+    std::string q = padded(std::string(quote), quote_columns).substr(0, quote_columns);
+    std::string e = scoretext(score) + " " + q + " " + std::string(date);
+    return e.substr(0, entry_length);
+}
+
+uint16_t rankof(int32_t score) {
+    std::string s = scoretext(score);
+    uint16_t r = 1;
+    while (r <= experts.nhigh && r <= maxhigh && experts.ahigh[r] > s) ++r;
+    return r;
+}
+
+void parsehigh(std::string_view text, Experts& list) {
+    list.nhigh = 0;
+    size_t pos = 0;
+    while (pos < text.size() && list.nhigh < maxhigh) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(pos, end - pos);
+        pos = end + 1;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        line = line.substr(0, line_length);
+        if (!line.starts_with(entry_prefix)) continue;
+        list.ahigh[++list.nhigh] = std::string(line.substr(entry_prefix.size(), entry_length));
+    }
+}
+
+void readhigh() {
+    std::ifstream in(list_file, std::ios::binary);
+    if (!in) return;
+    std::ostringstream all;
+    all << in.rdbuf();
+    if (in.bad()) return;  // a read error: the list stays as it was
+    Experts loaded;
+    parsehigh(all.str(), loaded);
+    experts.ahigh = std::move(loaded.ahigh);
+    experts.nhigh = loaded.nhigh;
+}
+
+bool writehigh() {
+    if (!write_complete(new_list_file, listtext())) return false;
+    keep_previous();
+    std::error_code ec;
+    fs::rename(new_list_file, list_file, ec);
+    if (ec) {
+        drop_temp(new_list_file);
+        return false;
+    }
+    return true;
+}
+
+std::string datestr2() {
+    platform::Date d = platform::get_date();
+    std::string day = std::to_string(d.day);
+    if (day.size() < 2) day = " " + day;
+    std::string year = std::to_string(d.year % 100);
+    if (year.size() < 2) year = "0" + year;
+    return padded(day + "." + std::to_string(d.month) + "." + year, 8).substr(0, 8);
+}
+
+void enterhigh() {
+    uint16_t r = rankof(st.high);
+    bool entered = r <= experts_shown;
+    std::string quote = experts.defhigh;
+    enterquote(quote, 255, entered);
+    if (!entered) return;
+    insert_entry(r, entrytext(st.high, quote, datestr2()));
+}
+
+void enterquote(std::string& quote, uint8_t max_length, bool entered) {
+    toolkit::savewindow(xmin - 20, ymin + 120, 250, 125, true);
+    toolkit::winframe("Game Over", 3);
+    draw_headline(entered);
+    toolkit::mouse_cursor(true);
+    discard_events();
+    toolkit::cfg.act = 0;
+    for (;;) {
+        if (entered)
+            toolkit::input(20, 50, quote, max_length, 25, toolkit::cfg.cinp, toolkit::cfg.cinpcur,
+                           toolkit::cfg.csinp, toolkit::in.esc, true);
+        toolkit::buttonact(20, 80, 90, 20, "New game", toolkit::cfg.act);
+        toolkit::buttonact(130, 80, 90, 20, "Quit game", toolkit::cfg.act);
+        if (dialog_done()) break;
+        toolkit::wins.first = false;
+        wait_event();
+    }
+    toolkit::mouse_cursor(false);
+    toolkit::restorewindow();
+}
+
+void showhigh() {
+    toolkit::activewindow(0);
+    select_small_font(1, 1);
+    for (uint16_t i = 1; i <= experts_shown; ++i) {
+        int y = 19 * i + 40;
+        toolkit::boxcol(xhig + 10, y, 189, 19, toolkit::cfg.cwindow);
+        uint16_t place = experts.dhigh + i;
+        if (place <= experts.nhigh) draw_entry(place, y);
+    }
+    select_default_font();
+}
+
+void showscore() {
+    toolkit::boxcol(xpre + 10, 333, 120, 30, toolkit::cfg.cwindow);
+    toolkit::boxcol(xpre + 10, 418, 120, 30, toolkit::cfg.cwindow);
+    select_small_font(3, 1);
+    draw_number(328, st.high);
+    draw_number(413, st.level);
+    select_default_font();
+}
+
+}  // namespace game

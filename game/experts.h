@@ -1,0 +1,50 @@
+// The Experts list: the best results with their quotes and dates, its file
+// tumblox.hi1 (and the previous version tumblox.hi2), the Experts panel, the
+// game-over dialog and the Score and Level numbers.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace game {
+
+constexpr uint16_t maxhigh = 500;        // entries the list holds at most
+constexpr size_t entry_length = 60;      // characters of one entry
+constexpr size_t line_length = 255;      // characters of a file line that count
+
+struct Experts {
+    std::array<std::string, maxhigh + 1> ahigh{};  // entries 1 to nhigh, best first
+    uint16_t nhigh = 0;                   // entries in use
+    uint16_t dhigh = 0;                   // entries the panel has scrolled past
+    std::string defhigh = "I love Fallix !";  // the quote the game-over dialog offers
+};
+
+inline Experts experts;
+
+// Loads the list from tumblox.hi1; a missing file leaves it as it is.
+void readhigh();
+// Saves the list; the old file becomes tumblox.hi2 only once the new one is
+// complete. Answers whether the new file is in place.
+bool writehigh();
+// Today's date as " 5.3.95  " (8 characters).
+std::string datestr2();
+// After a game over: ranks st.high, runs the dialog, inserts a top-20 entry.
+void enterhigh();
+// The "Game Over" dialog; edits quote in place when entered is true.
+// Leaves toolkit::cfg.act at 113 when the player chose "Quit game".
+void enterquote(std::string& quote, uint8_t max_length, bool entered);
+void showhigh();
+void showscore();
+
+// The pieces of the list, for the file reader, the fuzzer and the tests.
+// Entry text: score right-aligned in 6, blank, quote in 40, blank, date.
+std::string entrytext(int32_t score, std::string_view quote, std::string_view date);
+std::string scoretext(int32_t score);  // the 6-character score column
+// Place 1 to nhigh + 1 at which a score would stand in the list.
+uint16_t rankof(int32_t score);
+// Replaces the list by the "high " lines of a file's text.
+void parsehigh(std::string_view text, Experts& list);
+
+}  // namespace game

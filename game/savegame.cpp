@@ -1,0 +1,160 @@
+#include "game/savegame.h"
+
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+#include <vector>
+
+#include "game/blocks.h"
+#include "game/board.h"
+#include "game/experts.h"
+#include "game/game.h"
+#include "toolkit/screen/input.h"
+#include "toolkit/screen/windows.h"
+
+namespace game {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string save_file = "tumblox.sav";
+const std::string new_save_file = "tumblox.sav.new";
+constexpr size_t save_lines = 4 + size_t{zmax} * smax;
+
+// Reads one line's integer: blanks around it are allowed, nothing else.
+std::optional<int64_t> number_of(std::string_view line) {
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+    while (!line.empty() && blank(line.front())) line.remove_prefix(1);
+    while (!line.empty() && blank(line.back())) line.remove_suffix(1);
+    if (!line.empty() && line.front() == '+') line.remove_prefix(1);
+    int64_t v = 0;
+    auto [end, ec] = std::from_chars(line.data(), line.data() + line.size(), v);
+    if (ec != std::errc{} || end != line.data() + line.size() || line.empty()) return std::nullopt;
+    return v;
+}
+
+std::vector<std::string_view> lines_of(std::string_view text, size_t wanted) {
+    std::vector<std::string_view> lines;
+    size_t pos = 0;
+    while (pos < text.size() && lines.size() < wanted) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) end = text.size();
+        lines.push_back(text.substr(pos, end - pos));
+        pos = end + 1;
+    }
+    return lines;
+}
+
+bool in_range(std::optional<int64_t> v, int64_t lo, int64_t hi) { return v && *v >= lo && *v <= hi; }
+
+void line(std::string& text, int64_t v) {
+    text += std::to_string(v);
+    text += "\r\n";
+}
+
+void apply(const Saved& g) {
+    st.level = g.level;
+    st.high = g.high;
+    st.col = g.col;
+    st.nextcol = g.nextcol;
+    for (int r = 1; r <= zmax; ++r)
+        for (int c = 1; c <= smax; ++c) st.field[r][c] = g.cells[r][c];
+}
+
+void redraw_field() {
+    for (int r = 1; r <= zmax; ++r)
+        for (int c = 1; c <= smax; ++c) block(c, r, st.field[r][c]);
+}
+
+// The current piece begins again at its starting place.
+void restart_piece() {
+    st.orient = 1;
+    st.s = smax / 2;
+    st.z = zmax;
+    st.oldorient = 0;
+    st.aufsatz = 0;
+    toolkit::in.key = toolkit::ev_none;
+    toolkit::starttime(st.tim);
+    st.bumm = false;
+}
+
+std::optional<std::string> read_whole(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream all;
+    all << in.rdbuf();
+    if (in.bad()) return std::nullopt;
+    return all.str();
+}
+
+}  // namespace
+
+std::string savetext() {
+    std::string text;
+    line(text, st.level);
+    line(text, st.high);
+    line(text, st.col);
+    line(text, st.nextcol);
+    for (int r = 1; r <= zmax; ++r)
+        for (int c = 1; c <= smax; ++c) line(text, st.field[r][c]);
+    return text;
+}
+
+std::optional<Saved> parsesave(std::string_view text) {
+    std::vector<std::string_view> lines = lines_of(text, save_lines);
+    if (lines.size() < save_lines) return std::nullopt;
+    std::vector<std::optional<int64_t>> v;
+    for (std::string_view l : lines) v.push_back(number_of(l));
+    if (!in_range(v[0], 1, 255) || !in_range(v[1], 0, INT32_MAX) || !in_range(v[2], 1, nshapes) ||
+        !in_range(v[3], 1, nshapes))
+        return std::nullopt;
+    Saved g;
+    g.level = static_cast<uint8_t>(*v[0]);
+    g.high = static_cast<int32_t>(*v[1]);
+    g.col = static_cast<uint8_t>(*v[2]);
+    g.nextcol = static_cast<uint8_t>(*v[3]);
+    size_t k = 4;
+    for (int r = 1; r <= zmax; ++r)
+        for (int c = 1; c <= smax; ++c, ++k) {
+            if (!in_range(v[k], 0, nshapes)) return std::nullopt;
+            g.cells[r][c] = static_cast<uint8_t>(*v[k]);
+        }
+    return g;
+}
+
+void savegame() {
+    {
+        std::ofstream out(new_save_file, std::ios::binary | std::ios::trunc);
+        if (!out) return;
+        out << savetext();
+        out.flush();
+        if (out) {
+            out.close();
+            std::error_code ec;
+            fs::rename(new_save_file, save_file, ec);
+            if (!ec) return;
+        }
+    }
+    // Something failed: the previous tumblox.sav stays as it was.
+    std::error_code ec;
+    if (fs::is_regular_file(new_save_file, ec)) fs::remove(new_save_file, ec);
+}
+
+void loadgame() {
+    std::optional<std::string> text = read_whole(save_file);
+    if (!text) return;
+    std::optional<Saved> g = parsesave(*text);
+    if (!g) return;
+    apply(*g);
+    if (toolkit::wins.pwin != 0) toolkit::activewindow(0);
+    redraw_field();
+    restart_piece();
+    showscore();
+    shape(st.s, st.z, st.col, st.orient, true);
+    showpreview();
+}
+
+}  // namespace game
