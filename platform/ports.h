@@ -3,11 +3,79 @@
 // send to a real printer (for example with lp -o raw LPT1).
 #pragma once
 
+#include <cstdint>
+#include <cstdio>
+#include <span>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
 // Ready when the spool file can be created or written.
 bool port_ready(const std::string& device);
+
+// The printer status byte of the BIOS printer service: 90h (not busy,
+// selected, no error) when the spool file can be written, else an I/O error
+// with time-out (09h).
+constexpr uint8_t printer_status_ready = 0x90;
+constexpr uint8_t printer_status_failed = 0x09;
+uint8_t printer_status(const std::string& device);
+
+// The BIOS printer numbers: 0 to 2 are the parallel ports LPT1 to LPT3;
+// any other number names no printer (an empty device name).
+std::string printer_device(int printer);
+
+// The BIOS "print character" service for a run of characters: appends them
+// to the spool file of the printer, as a printer receives what it is sent.
+// False when they could not all be written.
+bool printer_print(int printer, std::span<const uint8_t> bytes);
+
+// A port opened as a file for writing: creating or truncating its spool file.
+// Writes to a port that did not open are dropped, as on a missing device.
+class PortFile {
+public:
+    PortFile() = default;
+    PortFile(const PortFile&) = delete;
+    PortFile& operator=(const PortFile&) = delete;
+    PortFile(PortFile&& other) noexcept;
+    PortFile& operator=(PortFile&& other) noexcept;
+    ~PortFile();
+
+    bool open(const std::string& device);
+    bool is_open() const { return file_ != nullptr; }
+    void write(std::span<const uint8_t> bytes);
+    void write(std::string_view text);
+    void close();
+
+private:
+    std::FILE* file_ = nullptr;
+};
+
+// A file written beside its target under a temporary name and renamed over
+// it only when complete, so a failed write never leaves half a file behind
+// nor destroys the previous good copy.
+class ReplacingFile {
+public:
+    explicit ReplacingFile(const std::string& target);
+    ReplacingFile(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
+    ~ReplacingFile();  // discards the temporary file unless committed
+
+    // Null when the temporary file could not be made.
+    std::FILE* stream() const { return file_; }
+    // Flushes, closes and renames; false on any failure, the target untouched.
+    bool commit();
+
+private:
+    void discard();
+    std::string target_, temp_;
+    std::FILE* file_ = nullptr;
+};
+
+// The BIOS print-screen service: the whole screen, as it shows through the
+// palette and the DAC, goes to the device as a PNG picture named after it
+// with ".png" added (LPT1.png). Written beside it first and renamed when
+// complete, so a failed print never leaves half a picture. False on failure.
+bool print_screen(const std::string& device);
 
 }  // namespace platform

@@ -1,0 +1,171 @@
+#include "toolkit/export/pcx.h"
+
+#include <algorithm>
+
+#include "platform/graph.h"
+#include "platform/ports.h"
+#include "toolkit/controls/buttons.h"
+#include "toolkit/controls/inputfield.h"
+#include "toolkit/screen/draw.h"
+#include "toolkit/screen/input.h"
+#include "toolkit/screen/settings.h"
+#include "toolkit/screen/startup.h"
+#include "toolkit/screen/windows.h"
+
+namespace toolkit {
+
+using namespace platform;
+
+namespace {
+
+constexpr int pcx_run_limit = 63;
+constexpr uint8_t pcx_count_base = 192;
+
+int bits_per_pixel(uint8_t mode) { return mode == photo_bw ? 1 : 4; }
+
+void put16(std::array<uint8_t, pcx_header_size>& h, size_t at, int value) {
+    h[at] = static_cast<uint8_t>(value & 0xFF);
+    h[at + 1] = static_cast<uint8_t>((value >> 8) & 0xFF);
+}
+
+// Pixel colours of one screen row, read through the graphics library.
+void read_row(int y, std::vector<uint8_t>& pixels) {
+    int width = getmaxx() + 1;
+    pixels.resize(width);
+    for (int x = 0; x < width; ++x) pixels[x] = static_cast<uint8_t>(getpixel(x, y) & 15);
+}
+
+bool write_all(std::FILE* f, std::span<const uint8_t> bytes) {
+    return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+}
+
+// The whole photo into a file that replaces name only once it is complete.
+bool write_photo(const std::string& name, uint8_t mode) {
+    ReplacingFile file(name);
+    std::FILE* f = file.stream();
+    if (!f || !write_all(f, pcx_header(mode))) return false;
+    std::vector<uint8_t> line, encoded;
+    for (int y = 0; y <= getmaxy(); ++y) {
+        pcx_scanline(y, mode, line);
+        encoded.clear();
+        pcx_encode(line, encoded);
+        if (!write_all(f, encoded)) return false;
+    }
+    return file.commit();
+}
+
+// The message box in place of the beep. The caller's windows and viewport
+// are as they were afterwards, so the dialog that took the photo closes
+// onto the right window.
+void photo_not_saved(const Viewport& view) {
+    uint8_t pwin = wins.pwin, oldpwin = wins.oldpwin;
+    activewindow(0);
+    ok(220, 210, "Photo not saved");
+    wins.pwin = pwin;
+    wins.oldpwin = oldpwin;
+    setviewport(view.x1, view.y1, view.x2, view.y2, view.clip);
+}
+
+// One pass's wait of the dialog pattern: the next event, or the left button held.
+void wait_for_event() {
+    while (!pressed() && in.key != ev_left_held) {
+    }
+}
+
+}  // namespace
+
+std::string pcx_name(const std::string& typed) {
+    size_t dot = typed.find('.');
+    std::string name = dot == std::string::npos ? typed + "." : typed.substr(0, dot + 1);
+    return name + "pcx";
+}
+
+std::array<uint8_t, 48> pcx_palette(uint8_t mode) {
+    std::array<uint8_t, 48> p{};
+    std::array<uint8_t, 16> attributes = getpalette();
+    for (int i = 0; i < 16; ++i) {
+        Rgb c = dac_read(attributes[i]);
+        for (int k = 0; k < 3; ++k) p[i * 3 + k] = static_cast<uint8_t>(c[k] * 4);
+    }
+    if (mode == photo_bw) {
+        std::fill(p.begin(), p.begin() + 3, 0);
+        std::fill(p.begin() + 3, p.begin() + 6, 252);
+    }
+    return p;
+}
+
+std::array<uint8_t, pcx_header_size> pcx_header(uint8_t mode) {
+    std::array<uint8_t, pcx_header_size> h{};
+    int b = bits_per_pixel(mode);
+    h[0] = 10;  // ZSoft
+    h[1] = 5;   // version 3.0 with palette
+    h[2] = 1;   // run-length encoded
+    h[3] = static_cast<uint8_t>(b);
+    put16(h, 8, getmaxx());
+    put16(h, 10, getmaxy());
+    std::array<uint8_t, 48> palette = pcx_palette(mode);
+    std::copy(palette.begin(), palette.end(), h.begin() + 16);
+    h[65] = 1;  // one plane, also in colour
+    put16(h, 66, (getmaxx() + 1) * b / 8);
+    return h;
+}
+
+void pcx_scanline(int y, uint8_t mode, std::vector<uint8_t>& line) {
+    std::vector<uint8_t> pixels;
+    read_row(y, pixels);
+    int b = bits_per_pixel(mode);
+    line.assign(pixels.size() * b / 8, 0);
+    for (size_t x = 0; x < pixels.size(); ++x) {
+        if (b == 4) {
+            line[x / 2] |= static_cast<uint8_t>(x % 2 == 0 ? pixels[x] << 4 : pixels[x]);
+        } else if (pcx_white(pixels[x])) {
+            line[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+        }
+    }
+}
+
+void pcx_encode(std::span<const uint8_t> line, std::vector<uint8_t>& out) {
+    for (size_t i = 0; i < line.size();) {
+        uint8_t value = line[i];
+        size_t run = 1;
+        while (i + run < line.size() && run < pcx_run_limit && line[i + run] == value) ++run;
+        if (run > 1 || value >= pcx_count_base) out.push_back(static_cast<uint8_t>(pcx_count_base + run));
+        out.push_back(value);
+        i += run;
+    }
+}
+
+void savepcx(const std::string& name, uint8_t mode) {
+    Viewport view = getviewsettings();
+    setviewport(0, 0, getmaxx(), getmaxy(), false);
+    bool saved = write_photo(name, mode);
+    setviewport(view.x1, view.y1, view.x2, view.y2, view.clip);
+    if (saved)
+        beep();
+    else
+        photo_not_saved(view);
+}
+
+void pcxmenu() {
+    activewindow(0);
+    savewindow(210, 210, 230, 95, true);
+    winframe("Save Photo As", 3);
+    mouse_cursor(true);
+    std::string name = "noname.pcx";
+    for (;;) {
+        buttonradio(20, 25, photo.modes, photo.mode, 2);
+        input(20, 60, name, 255, 12, cfg.cinp, cfg.cinpcur, cfg.csinp, in.esc, false);
+        name = pcx_name(name);
+        buttonact(125, 25, 80, 20, "Ok", cfg.act);
+        buttonact(125, 52, 80, 20, "Cancel", cfg.act);
+        if (cfg.act == 99 || cfg.act == 111 || in.key == 27) break;
+        wins.first = false;
+        wait_for_event();
+    }
+    mouse_cursor(false);
+    restorewindow();
+    if (cfg.act != 99 && in.key != 27) savepcx(photo.path + name, photo.mode);
+    activewindow(wins.oldpwin);
+}
+
+}  // namespace toolkit
