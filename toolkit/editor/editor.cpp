@@ -1,0 +1,379 @@
+// The text editor's run: opening and loading, the window and its drawing,
+// cursor movement and scrolling, the event loop, the exit command, leaving.
+#include "toolkit/editor/editor.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/dos.h"
+#include "platform/graph.h"
+#include "toolkit/controls/buttons.h"
+#include "toolkit/controls/slider.h"
+#include "toolkit/editor/editrun.h"
+#include "toolkit/screen/draw.h"
+#include "toolkit/screen/input.h"
+#include "toolkit/screen/settings.h"
+#include "toolkit/screen/startup.h"
+#include "toolkit/screen/windows.h"
+
+namespace toolkit::edit {
+
+using namespace platform;
+
+namespace {
+
+constexpr uint8_t no_background = 16;
+constexpr int16_t key_esc = 27, key_ctrl_k = 11, key_ctrl_h = 8, key_hide = -35;
+constexpr int16_t act_print = 112, act_save = 115, act_find = 102, act_exit = 101;
+constexpr int16_t key_f2 = -60, key_f7 = -65, key_ctrl_f = 6;
+
+bool is_help_text(const std::string& name) { return name.find(".hlp") != std::string::npos; }
+
+}  // namespace
+
+void small_font() { settextstyle(platform::small_font, 0, 0); }
+void default_font() { settextstyle(platform::default_font, 0, 0); }
+
+void wait_event() {
+    while (!pressed() && in.key != ev_left_held) {
+    }
+}
+
+Run::Run(uint8_t rows_, bool& saved_, const std::string& dir_, const std::string& name_)
+    : rows(rows_), saved(saved_), dir(dir_), name(name_), working(working_name(name_)) {}
+
+bool Run::in_block(int32_t line, int c) const {
+    int32_t p = (line - 1) * 80 + c;
+    return bb < p && p < be;
+}
+
+// The positioning rule: the wanted line on the first row when enough lines
+// follow it, otherwise the last page with the cursor on that line.
+void Run::place(int32_t wanted) {
+    if (count > rows) {
+        if (count - wanted > rows - 2) {
+            top = static_cast<int16_t>(wanted - 1);
+            row = 1;
+        } else {
+            top = static_cast<int16_t>(count - rows);
+            row = static_cast<uint16_t>(wanted - top);
+        }
+    } else {
+        row = static_cast<uint16_t>(wanted);
+    }
+}
+
+// After the text got shorter the cursor may stand below its end: it goes to
+// the last line, so that no key ever works on a record behind the text.
+void Run::keep_cursor_on_text() {
+    if (current() <= count) return;
+    if (count <= top) top = static_cast<int16_t>(std::max(0, count - rows));
+    row = static_cast<uint16_t>(count - top);
+    redraw = true;
+}
+
+void Run::draw_text() {
+    setfillstyle(solid_fill, cfg.cwindow);
+    bar(10, 22, 490, 10 * rows + 27);
+    int32_t n = std::min<int32_t>(count - top, rows);
+    for (int r = 1; r <= n; ++r) {
+        int32_t line = top + r;
+        std::string s = line_at(line);
+        for (int c = 1; c <= static_cast<int>(s.size()); ++c) {
+            if (in_block(line, c)) {
+                setfillstyle(solid_fill, cfg.csheader);
+                bar(6 * c + 4, 10 * r + 15, 6 * c + 9, 10 * r + 23);
+            }
+            setcolor(cfg.cframe);
+            outtextxy(6 * c + 4, 10 * r + 12, std::string_view(&s[c - 1], 1));
+        }
+    }
+}
+
+void Run::draw_status() {
+    outstr(40, status_y(), "   ", cfg.cscomand, cfg.cwindow);
+    outstr(94, status_y(), "  ", cfg.cscomand, cfg.cwindow);
+    outint(40, status_y(), current(), 3, cfg.cscomand, cfg.cwindow);
+    outint(94, status_y(), col, 2, cfg.cscomand, cfg.cwindow);
+}
+
+void Run::draw_cursor(bool shown) {
+    setcolor(shown ? cfg.cscomand : cfg.cwindow);
+    outtextxy(6 * col + 4, 10 * row + 14, "_");
+}
+
+void Run::repaint_from(const std::string& s, int c) {
+    int x = 6 * c + 4;
+    if (x > 490) return;  // the cursor stands behind the last column
+    setfillstyle(solid_fill, cfg.cwindow);
+    bar(x, 10 * row + 14, 490, 10 * row + 23);
+    setcolor(cfg.cframe);
+    for (int k = c; k <= static_cast<int>(s.size()); ++k)
+        outtextxy(6 * k + 4, 10 * row + 12, std::string_view(&s[k - 1], 1));
+}
+
+void Run::mark_modified() {
+    outstr(130, status_y(), "*", cfg.cscomand, no_background);
+    modified = true;
+}
+
+void Run::erase_marker() { outstr(130, status_y(), "*", cfg.cwindow, no_background); }
+
+void Run::movement(int16_t key) {
+    auto line_end = [this] { return static_cast<uint8_t>(std::min<size_t>(line_at(current()).size() + 1, 80)); };
+    switch (key) {
+    case -73:  // PgUp
+        if (count > rows && top > 0) {
+            top = static_cast<int16_t>(top < rows ? 0 : top - rows);
+            redraw = true;
+        } else {
+            row = 1;
+        }
+        break;
+    case -81:  // PgDn
+        if (count > rows && top < count - rows) {
+            if (top > count - 2 * rows) {
+                top = static_cast<int16_t>(count - rows);
+                row = static_cast<uint16_t>(rows);
+            } else {
+                top = static_cast<int16_t>(top + rows);
+            }
+            redraw = true;
+        } else {
+            row = static_cast<uint16_t>(count - top);
+        }
+        break;
+    case -132:  // Ctrl+PgUp
+        if (count > rows && top > 0) {
+            top = 0;
+            redraw = true;
+        }
+        row = 1;
+        col = 1;
+        break;
+    case -118:  // Ctrl+PgDn
+        if (count > rows && top < count - rows) {
+            top = static_cast<int16_t>(count - rows);
+            redraw = true;
+            row = static_cast<uint16_t>(rows);
+        } else {
+            row = static_cast<uint16_t>(count - top);
+        }
+        col = line_end();
+        break;
+    case -75:  // Left
+        if (col > 1) {
+            --col;
+        } else if (row > 1) {
+            col = 80;
+            --row;
+        }
+        break;
+    case -77:  // Right
+        if (col < 80) {
+            ++col;
+        } else if (row < rows && current() < count) {
+            col = 1;
+            ++row;
+        }
+        break;
+    case -72:  // Up
+        if (row > 1) {
+            --row;
+        } else if (top > 0) {
+            --top;
+            redraw = true;
+        }
+        break;
+    case -80:  // Down
+        if (row < count) {
+            if (row < rows) {
+                ++row;
+            } else if (top < count - rows) {
+                ++top;
+                redraw = true;
+            }
+        }
+        break;
+    case -71: col = 1; break;                      // Home
+    case -79: col = line_end(); break;             // End
+    case -119: row = 1; break;                     // Ctrl+Home
+    case -117:                                     // Ctrl+End
+        row = static_cast<uint16_t>(count > rows ? rows : count);
+        break;
+    default: break;
+    }
+}
+
+// A left press in the text area puts the cursor under the pointer; below the
+// last line only the column follows it.
+void Run::click() {
+    int mx = in.mousex, my = in.mousey;
+    if (!(6 < mx && mx < 486 && 20 < my && my < 10 * rows + 20)) return;
+    col = static_cast<uint8_t>((mx - 1) / 6);
+    int r = std::max(1, (my - 16) / 10);
+    if (top + r <= count) row = static_cast<uint16_t>(r);
+}
+
+void Run::exit_command() {
+    if (!modified) {
+        done = true;
+        return;
+    }
+    if (!cancel(143, 5 * rows - 10, "Abandon Edits")) {
+        done = true;
+        return;
+    }
+    small_font();
+    // The box leaves its own code, or none after Esc: this exit must not be taken again.
+    cfg.act = ev_none;
+}
+
+namespace {
+
+// Opening steps 1 to 7 on an opened text file: the working file reused for a
+// help text, otherwise loaded line by line. False when a file failed.
+bool load(Run& e, std::FILE* text) {
+    if (is_help_text(e.name) && e.wf.reuse(e.working)) {
+        e.count = e.wf.records();
+        return true;
+    }
+    if (!e.wf.create(e.working)) return false;
+    std::string s;
+    while (read_text_line(text, s, edit_line_length) && !e.wf.failed()) e.put_line(++e.count, s);
+    return !std::ferror(text) && !e.wf.failed();
+}
+
+void open_window(const Run& e, uint16_t x, uint16_t y, const std::string& title) {
+    activewindow(0);
+    savewindow(x, y, 520, 10 * e.rows + 60, true);
+    winframe(title, 3);
+    framedn(4, e.bar_y(), 504, 20);
+    small_font();
+    outstr(200, 10 * (e.rows / 2) + 20, "loading ...", cfg.cscomand, no_background);
+}
+
+void draw_status_frame(const Run& e) {
+    outstr(14, e.status_y(), "line      col ", cfg.cedge2, no_background);
+    boxdn(38, 10 * e.rows + 33, 26, 11);
+    boxdn(90, 10 * e.rows + 33, 26, 11);
+}
+
+void close_window() {
+    default_font();
+    mouse_cursor(false);
+    restorewindow();
+    mouse_cursor(true);
+    activewindow(wins.pwin);
+}
+
+void buttons(Run& e) {
+    buttonact(271, e.bar_y(), 60, 20, "print", cfg.act);
+    buttonact(330, e.bar_y(), 60, 20, "save", cfg.act);
+    buttonact(389, e.bar_y(), 60, 20, "find", cfg.act);
+    buttonact(448, e.bar_y(), 60, 20, "exit", cfg.act);
+}
+
+// Ctrl+K takes the next event in its place, Ctrl+H turned into the hide
+// command. The release of the K key is no event of its own here.
+void ctrl_k_prefix() {
+    if (in.key != key_ctrl_k) return;
+    do {
+        while (!pressed()) {
+        }
+    } while (in.key == ev_key_release);
+    if (in.key == key_ctrl_h) in.key = key_hide;
+}
+
+void act_on_key(Run& e) {
+    int16_t key = in.key;
+    if (key == ev_left_press) e.click();
+    else if (!e.editing(key)) e.movement(key);
+}
+
+void commands(Run& e) {
+    int16_t key = in.key;
+    if (cfg.act == act_exit || key == key_esc) e.exit_command();
+    if (e.done) return;
+    if (cfg.act == act_print) e.print();
+    if (cfg.act == act_save || key == key_f2) e.save();
+    if (cfg.act == act_find || key == key_ctrl_f || key == key_f7) e.find();
+}
+
+void one_pass(Run& e) {
+    buttons(e);
+    small_font();  // a button that drew itself chose the default font
+    ctrl_k_prefix();
+    act_on_key(e);
+    e.keep_cursor_on_text();
+    e.wf.flush();  // every change reaches the working file at once
+    if (e.wf.failed()) return;
+    commands(e);
+    if (e.done || e.wf.failed()) return;
+    if (slider(493, 22, 15, 10 * e.rows + 6, e.top, static_cast<uint16_t>(e.rows), static_cast<uint16_t>(e.count), 3))
+        e.redraw = true;
+    wins.first = false;
+    small_font();
+    if (e.redraw) {
+        e.draw_text();
+        e.redraw = false;
+    }
+    e.draw_status();
+    e.draw_cursor(true);
+    mouse_cursor(true);
+    wins.first = false;
+    wait_event();
+    mouse_cursor(false);
+    small_font();  // a hot key's dialog may have changed the font while we waited
+    e.draw_cursor(false);
+}
+
+void leave(Run& e, uint16_t& line, uint8_t& col) {
+    bool failed = e.wf.failed();
+    // Stale records behind the text would come back as lines at the next opening.
+    if (!failed) e.wf.shorten(e.count);
+    e.wf.close();
+    failed = failed || e.wf.failed();
+    // A working file that failed is not trusted again; the text file is untouched.
+    if (failed || !is_help_text(e.name)) erase_file(e.working);
+    close_window();
+    line = static_cast<uint16_t>(e.current());
+    col = e.col;
+}
+
+}  // namespace
+
+}  // namespace toolkit::edit
+
+namespace toolkit {
+
+void editfile(uint16_t x, uint16_t y, uint8_t rows, bool& saved, const std::string& title, const std::string& dir,
+              const std::string& name, uint16_t& line, uint8_t& col) {
+    using namespace edit;
+    saved = false;
+    std::FILE* text = std::fopen((dir + name).c_str(), "rb");
+    if (!text) return;
+    Run e(rows, saved, dir, name);
+    open_window(e, x, y, title);
+    bool loaded = load(e, text);
+    std::fclose(text);
+    // An empty text offers one empty line, so that every key has a record to work on.
+    if (loaded && e.count == 0) e.put_line(++e.count, "");
+    e.wf.flush();
+    if (!loaded || e.wf.failed()) {
+        e.wf.close();
+        erase_file(e.working);
+        close_window();
+        return;
+    }
+    draw_status_frame(e);
+    wins.first = true;
+    e.col = static_cast<uint8_t>(std::clamp<int>(col, 1, 80));
+    e.place(std::clamp<int32_t>(line, 1, e.count));
+    in.key = ev_none;
+    cfg.act = ev_none;
+    while (!e.done && !e.wf.failed()) one_pass(e);
+    leave(e, line, col);
+}
+
+}  // namespace toolkit
