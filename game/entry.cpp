@@ -1,34 +1,121 @@
 #include "game/entry.h"
 
+#include <string>
+
+#include "game/experts.h"
+#include "game/fallix.h"
+#include "game/menus.h"
+#include "game/sound.h"
+#include "platform/clock.h"
+#include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/graph.h"
-#include "platform/keyboard.h"
+#include "toolkit/controls/menu.h"
+#include "toolkit/editor/help.h"
+#include "toolkit/export/exports.h"
 #include "toolkit/screen/draw.h"
+#include "toolkit/screen/input.h"
 #include "toolkit/screen/settings.h"
 #include "toolkit/screen/startup.h"
 #include "toolkit/screen/windows.h"
 
 namespace game {
 
-using namespace toolkit;
+using toolkit::cfg;
+using toolkit::wins;
 
-// A first look at the toolkit until the game itself moves in: the desktop,
-// two nested windows, and the end on a key.
-void entry() {
-    platform::erase_file(error_file);
+namespace {
+
+constexpr int title_x = 520, title_y = 4;
+
+// Too little heap: the text screen says how much there is and what is needed.
+void checkmemory() {
+    int64_t free = platform::maxavail();
+    if (free >= memory_needed) return;
+    platform::closegraph();
+    platform::console_clear();
+    platform::console_writeln(std::to_string(free));
+    platform::console_writeln(cfg.pmode
+                                  ? "You need at least 870 KB free Base+XMS memory to run Tumblox in Protected Mode !"
+                                  : "You need at least 200 KB free memory to run Tumblox in Real Mode !");
+    platform::console_wait_key();
+    platform::halt(1);
+}
+
+void openpanel(const Panel& p, uint8_t n) {
+    toolkit::savewindow(p.x, p.y, p.width, p.height, true);
+    toolkit::winframe(p.caption, p.bar);
+    wins.win[n].back = true;
+    if (!p.keep_image) wins.win[n].ref = {};  // never closed: the copy is never needed
+    toolkit::activewindow(0);
+}
+
+void drawscreen() {
+    toolkit::boxcol(0, 0, platform::getmaxx(), platform::getmaxy(), 8);
+    for (uint8_t i = 0; i < panels.size(); ++i) openpanel(panels[i], static_cast<uint8_t>(i + 1));
+}
+
+uint32_t clockseed() {
+    platform::Date d = platform::get_date();
+    auto t = static_cast<uint32_t>(platform::bios_ticks());
+    auto day = static_cast<uint32_t>(d.year * 372 + d.month * 31 + d.day);
+    return t ^ (day << 20);
+}
+
+void drawmenubar() {
+    toolkit::setmenu(mainloop.menu, mainloop.menuact, cfg.pmen, cfg.nmen);
+    toolkit::outstr(title_x, title_y, "Tumblox v1.0", cfg.cscomand, 16);
+}
+
+void closewindow() { quitgame(); }
+
+}  // namespace
+
+void setupgame() {
+    platform::erase_file(toolkit::error_file);
+    checkmemory();
     cfg.faststartc = false;
-    boxcol(0, 0, platform::getmaxx(), platform::getmaxy(), 8);
-    savewindow(120, 90, 400, 260, true);
-    winframe("Tumblox", 3);
-    outstr(20, 40, "A falling-block puzzle is on its way.", cfg.cframe, 16);
-    outstr(20, 56, "Press any key to leave.", cfg.cscomand, 16);
-    savewindow(60, 90, 260, 120, false);
-    winframe("Inside", 4);
-    outstr(16, 40, "A window inside a window,", cfg.cframe, 16);
-    outstr(16, 52, "over the screen it saved.", cfg.cframe, 16);
-    outint(16, 72, 1995, 6, 15, 1);
-    platform::readkey();
-    bye();
+    wins.first = true;
+    cfg.pmen = 1;
+    cfg.nmen = 2;
+    drawscreen();
+    cfg.helpfile = "tumblox.hlp";
+    readhigh();
+    showhigh();
+    seedrandom(clockseed());
+    initsound();
+    setkeyrate(0, 3);
+    drawmenubar();
+    initgame();
+}
+
+void menumode() {
+    auto& in = toolkit::in;
+    with_screen_on_top(
+        [&] { toolkit::getmenu(mainloop.menu, mainloop.menuact, cfg.pmen, cfg.nmen, in.key); });
+    if (in.key == 27) {
+        mainloop.editflag = true;
+        toolkit::takemenu(mainloop.menu, mainloop.menuact, cfg.pmen);
+    } else if (in.key == 13) {
+        if (cfg.pmen == 1)
+            filemenu();
+        else if (cfg.pmen == 2)
+            helpmenu();
+    }
+}
+
+void entry() {
+    setupgame();
+    toolkit::set_close_action(closewindow);
+    toolkit::install_export_hotkeys();
+    toolkit::install_help();
+    for (;;) {
+        if (mainloop.editflag) {
+            fallix();
+            mainloop.editflag = false;
+        }
+        menumode();
+    }
 }
 
 }  // namespace game

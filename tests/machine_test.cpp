@@ -1,8 +1,11 @@
 // The emulated PC under the toolkit: clock, keyboard buffer and repeat,
-// mouse driver counts, and the demo entry of the program.
+// mouse driver counts, and the start of the program's main body.
 #include <gtest/gtest.h>
 
 #include "game/entry.h"
+#include "game/experts.h"
+#include "game/game.h"
+#include "game/sound.h"
 #include "platform/clock.h"
 #include "platform/graph.h"
 #include "platform/input.h"
@@ -11,7 +14,9 @@
 #include "platform/mouse.h"
 #include "platform/sound.h"
 #include "tests/support.h"
+#include "toolkit/screen/input.h"
 #include "toolkit/screen/startup.h"
+#include "toolkit/screen/windows.h"
 
 namespace {
 
@@ -105,10 +110,18 @@ TEST_F(Bench, soundsTakeTheirTimeAndAreRecorded) {
     EXPECT_EQ(log[2].ms, 70);
 }
 
-TEST_F(Bench, theDemoEntryErasesTheErrorFileAndEndsOnAKey) {
+TEST_F(Bench, theEntryErasesTheErrorFileStartsAPausedGameAndEndsOnF5) {
+    // Other tests may have left the game elsewhere; the program starts fresh.
+    game::st = game::State{};
+    game::mainloop = game::MainLoop{};
+    game::experts = game::Experts{};
+    game::sounds = game::Sound{};
+    toolkit::in = toolkit::Input{};
     start_toolkit();
     ASSERT_TRUE(exists(toolkit::error_file));
-    host.key(keys::enter, 100'000);
+    bool paused_at_start = false;
+    host.after(1'000'000, [&] { paused_at_start = !game::st.play && toolkit::wins.nwin == 6; });
+    host.key(keys::f5, 1'100'000);
     testing::internal::CaptureStdout();
     int code = -1;
     try {
@@ -119,6 +132,7 @@ TEST_F(Bench, theDemoEntryErasesTheErrorFileAndEndsOnAKey) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Have a nice day !\n");
     EXPECT_EQ(code, 0);
     EXPECT_FALSE(exists(toolkit::error_file));
+    EXPECT_TRUE(paused_at_start) << "the game starts paused, with the help panel";
 }
 
 }  // namespace
