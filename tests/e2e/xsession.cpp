@@ -1,0 +1,220 @@
+#include "xsession.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace e2e {
+
+namespace fs = std::filesystem;
+
+int sh(const std::string& command) {
+    int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string capture(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+bool have(const char* tool) { return sh(std::string("command -v ") + tool + " >/dev/null 2>&1") == 0; }
+
+int Picture::count(int x1, int y1, int x2, int y2, int colour) const {
+    int n = 0;
+    for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x) n += at(x, y) == colour;
+    return n;
+}
+
+bool Picture::differs(const Picture& other, int x1, int y1, int x2, int y2) const {
+    for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x)
+            if (at(x, y) != other.at(x, y)) return true;
+    return false;
+}
+
+std::array<std::array<int, 3>, 16> program_colours() {
+    // Colour i shows palette value p[i]; a value's bits r'g'b'RGB give 42 for
+    // RGB and 21 for r'g'b' in 6 bits.
+    static const int p[16] = {0, 1, 2, 3, 4, 5, 6, 7, 56, 57, 58, 59, 60, 61, 62, 63};
+    std::array<std::array<int, 3>, 16> out{};
+    for (int i = 0; i < 16; ++i) {
+        int v = p[i];
+        int six[3] = {((v >> 2) & 1) * 42 + ((v >> 5) & 1) * 21, ((v >> 1) & 1) * 42 + ((v >> 4) & 1) * 21,
+                      (v & 1) * 42 + ((v >> 3) & 1) * 21};
+        for (int k = 0; k < 3; ++k) out[i][k] = six[k] * 255 / 63;
+    }
+    return out;
+}
+
+bool read_ppm(const std::string& path, int& w, int& h, std::vector<uint8_t>& rgb) {
+    std::ifstream f(path, std::ios::binary);
+    std::string magic;
+    int maxval = 0;
+    f >> magic;
+    auto skip = [&f] {
+        while (f >> std::ws && f.peek() == '#') f.ignore(1 << 20, '\n');
+    };
+    skip();
+    f >> w;
+    skip();
+    f >> h;
+    skip();
+    f >> maxval;
+    f.get();
+    if (magic != "P6" || w <= 0 || h <= 0 || (maxval != 255 && maxval != 65535)) return false;
+    // xwdtopnm writes 16-bit samples, big-endian; the high byte is the 8-bit value.
+    size_t bytes = maxval == 255 ? 1 : 2;
+    std::vector<uint8_t> raw(static_cast<size_t>(w) * h * 3 * bytes);
+    f.read(reinterpret_cast<char*>(raw.data()), static_cast<std::streamsize>(raw.size()));
+    rgb.resize(static_cast<size_t>(w) * h * 3);
+    for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = raw[i * bytes];
+    return static_cast<bool>(f);
+}
+
+Session::Session() {
+    if (!have("Xvfb") || !have("xdotool") || !have("xwd") || !have("xwdtopnm")) return;
+    // A display number that no other X server holds.
+    display_ = 50 + getpid() % 200;
+    while (fs::exists("/tmp/.X" + std::to_string(display_) + "-lock")) ++display_;
+    folder_ = (fs::temp_directory_path() / ("tumblox-e2e-" + std::to_string(getpid()))).string();
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    for (const auto& entry : fs::directory_iterator(TUMBLOX_DATA)) fs::copy(entry.path(), folder_);
+
+    std::string disp = ":" + std::to_string(display_);
+    xvfb_pid_ = fork();
+    if (xvfb_pid_ == 0) {
+        execlp("Xvfb", "Xvfb", disp.c_str(), "-screen", "0", "1600x1200x24", "-nolisten", "tcp", nullptr);
+        _exit(127);
+    }
+    setenv("DISPLAY", disp.c_str(), 1);
+    for (int i = 0; i < 100 && sh("xdpyinfo >/dev/null 2>&1") != 0; ++i) wait_ms(50);
+
+    program_pid_ = fork();
+    if (program_pid_ == 0) {
+        if (chdir(folder_.c_str()) != 0) _exit(127);
+        std::FILE* out = std::freopen("stdout.txt", "w", stdout);
+        std::FILE* err = std::freopen("stderr.txt", "w", stderr);
+        (void)out, (void)err;
+        unsetenv("SDL_VIDEODRIVER");
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        execl(TUMBLOX_PROGRAM, TUMBLOX_PROGRAM, nullptr);
+        _exit(127);
+    }
+    for (int i = 0; i < 100 && window_ == 0; ++i) {
+        std::string id = capture("xdotool search --name '^Tumblox$' 2>/dev/null | head -1");
+        window_ = std::strtoul(id.c_str(), nullptr, 10);
+        if (window_ == 0) wait_ms(100);
+    }
+    if (window_ == 0) return;
+    std::istringstream geo(capture("xwininfo -id " + window_id() +
+                                   " | awk '/Absolute upper-left X:/{print $4} /Absolute upper-left Y:/{print $4}"
+                                   " /Width:/{print $2} /Height:/{print $2}'"));
+    geo >> left_ >> top_ >> width_ >> height_;
+    xdotool("windowfocus --sync " + window_id());
+    wait_ms(500);
+}
+
+Session::~Session() {
+    if (program_pid_ > 0 && waitpid(static_cast<pid_t>(program_pid_), nullptr, WNOHANG) == 0) {
+        kill(static_cast<pid_t>(program_pid_), SIGKILL);
+        waitpid(static_cast<pid_t>(program_pid_), nullptr, 0);
+    }
+    if (xvfb_pid_ > 0) {
+        kill(static_cast<pid_t>(xvfb_pid_), SIGTERM);
+        waitpid(static_cast<pid_t>(xvfb_pid_), nullptr, 0);
+    }
+    if (!folder_.empty() && !std::getenv("TUMBLOX_E2E_KEEP")) fs::remove_all(folder_);
+}
+
+std::string Session::xdotool(const std::string& args) const { return capture("xdotool " + args + " 2>&1"); }
+
+void Session::key(const std::string& keys, int pause_ms) {
+    xdotool("key --delay 60 " + keys);
+    wait_ms(pause_ms);
+}
+
+void Session::type(const std::string& text) {
+    xdotool("type --delay 80 '" + text + "'");
+    wait_ms(150);
+}
+
+void Session::click(int x, int y) {
+    int factor = width_ / 640;
+    int ox = (width_ - 640 * factor) / 2, oy = (height_ - 480 * factor) / 2;
+    int px = left_ + ox + x * factor + factor / 2, py = top_ + oy + y * factor + factor / 2;
+    xdotool("mousemove " + std::to_string(px) + " " + std::to_string(py));
+    wait_ms(100);
+    // A person's click lasts a little; a press and release in one poll are a release only.
+    xdotool("mousedown 1");
+    wait_ms(100);
+    xdotool("mouseup 1");
+    wait_ms(200);
+}
+
+void Session::wait_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+Picture Session::shot() {
+    Picture pic;
+    std::string ppm = folder_ + "/shot.ppm";
+    // The root window, cut to the program's window: xwdtopnm misreads the
+    // DirectColor visual that the window itself may have.
+    sh("xwd -silent -root | xwdtopnm > '" + ppm + "' 2>/dev/null");
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgb;
+    if (std::getenv("TUMBLOX_E2E_KEEP")) sh("cp '" + ppm + "' '" + folder_ + "/shot-" + std::to_string(++shots_) + ".ppm'");
+    if (!read_ppm(ppm, w, h, rgb) || left_ + width_ > w || top_ + height_ > h) return pic;
+    int factor = std::max(1, std::min(width_ / 640, height_ / 480));
+    int ox = left_ + (width_ - 640 * factor) / 2, oy = top_ + (height_ - 480 * factor) / 2;
+    auto colours = program_colours();
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) {
+            // The centre of each scaled pixel, matched to the nearest colour.
+            size_t i = (static_cast<size_t>(oy + y * factor + factor / 2) * w + ox + x * factor + factor / 2) * 3;
+            int best = 0, best_d = 1 << 30;
+            for (int c = 0; c < 16; ++c) {
+                int d = 0;
+                for (int k = 0; k < 3; ++k) d += (rgb[i + k] - colours[c][k]) * (rgb[i + k] - colours[c][k]);
+                if (d < best_d) best_d = d, best = c;
+            }
+            pic.c[y * 640 + x] = static_cast<uint8_t>(best);
+        }
+    return pic;
+}
+
+int Session::wait_exit(int timeout_ms) {
+    for (int waited = 0; waited < timeout_ms; waited += 50) {
+        int status = 0;
+        if (waitpid(static_cast<pid_t>(program_pid_), &status, WNOHANG) > 0) {
+            program_pid_ = 0;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        wait_ms(50);
+    }
+    return -1;
+}
+
+std::string Session::output() const {
+    std::ifstream f(folder_ + "/stdout.txt");
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+}  // namespace e2e
