@@ -11,7 +11,14 @@ namespace platform {
 namespace {
 
 Graphics& g() { return machine().gfx; }
-void touched() { machine().screen_dirty = true; }
+// Drawing marks what it may have changed, in screen pixels, for the window.
+void touched(int x1, int y1, int x2, int y2) {
+    machine().screen_dirty = true;
+    machine().damage.add(x1, y1, x2, y2);
+}
+void touched() { touched(0, 0, screen_width - 1, screen_height - 1); }
+// Pixels drawn one by one have marked themselves.
+void plotted() { machine().screen_dirty = true; }
 
 // The screen rectangle that drawing may reach now.
 struct Limits {
@@ -29,6 +36,7 @@ void plot(int x, int y, uint8_t c, const Limits& lim) {
     int sx = x + g().view.x1, sy = y + g().view.y1;
     if (sx < lim.x1 || sx > lim.x2 || sy < lim.y1 || sy > lim.y2) return;
     g().screen[sy * screen_width + sx] = c & 15;
+    machine().damage.add(sx, sy, sx, sy);
 }
 
 void thin_line(int x1, int y1, int x2, int y2, uint8_t c, const Limits& lim) {
@@ -104,12 +112,12 @@ void bar(int x1, int y1, int x2, int y2) {
     auto c = static_cast<uint8_t>(g().fill_pattern == empty_fill ? g().background : g().fill_color & 15);
     for (int y = top; y <= bottom; ++y)
         std::memset(&g().screen[y * screen_width + left], c, static_cast<size_t>(right - left + 1));
-    touched();
+    touched(left, top, right, bottom);
 }
 
 void line(int x1, int y1, int x2, int y2) {
     draw_line(x1, y1, x2, y2, g().color, g().thickness);
-    touched();
+    plotted();
 }
 
 void rectangle(int x1, int y1, int x2, int y2) {
@@ -121,7 +129,7 @@ void rectangle(int x1, int y1, int x2, int y2) {
 
 void putpixel(int x, int y, int c) {
     plot(x, y, static_cast<uint8_t>(c), limits());
-    touched();
+    plotted();
 }
 
 int getpixel(int x, int y) {
@@ -167,7 +175,8 @@ void putimage(int x, int y, const uint8_t* image) {
             if (sx >= lim.x1 && sx <= lim.x2) g().screen[sy * screen_width + sx] = in[row * h.width + col] & 15;
         }
     }
-    touched();
+    touched(std::max(x + v.x1, lim.x1), std::max(y + v.y1, lim.y1), std::min(x + v.x1 + h.width - 1, lim.x2),
+            std::min(y + v.y1 + h.height - 1, lim.y2));
 }
 
 void settextstyle(int font, int direction, int size) {
@@ -208,7 +217,7 @@ void outtextxy(int x, int y, std::string_view text) {
                                 plot(cx + c * size + px, y + r * size + py, gr.color, lim);
         }
     }
-    touched();
+    plotted();
 }
 
 void setpalette(int i, int value) {

@@ -27,6 +27,15 @@ std::array<Rgb, 256> power_on_dac() {
     return dac;
 }
 
+void Damage::add(int left, int top, int right, int bottom) {
+    if (empty()) {
+        *this = {left, top, right, bottom};
+        return;
+    }
+    x1 = std::min(x1, left), y1 = std::min(y1, top);
+    x2 = std::max(x2, right), y2 = std::max(y2, bottom);
+}
+
 Machine& machine() { return the_machine; }
 
 void reset(Host& host) {
@@ -39,6 +48,7 @@ void present_now() {
     if (!m.screen_dirty && !m.pointer_dirty) return;
     if (m.gfx.graphics_mode) m.host->present();
     m.screen_dirty = m.pointer_dirty = false;
+    m.damage.clear();
     m.last_present_us = m.host->now_us();
 }
 

@@ -16,6 +16,15 @@ namespace platform {
 constexpr int screen_width = 640;
 constexpr int screen_height = 480;
 
+// The part of the screen that changed since the window last showed it.
+struct Damage {
+    int x1 = 0, y1 = 0, x2 = -1, y2 = -1;  // inclusive; empty while x2 < x1
+    bool empty() const { return x2 < x1; }
+    void add(int left, int top, int right, int bottom);
+    void all() { add(0, 0, 639, 479); }
+    void clear() { *this = Damage{}; }
+};
+
 struct Viewport {
     int x1 = 0, y1 = 0, x2 = screen_width - 1, y2 = screen_height - 1;
     bool clip = true;
@@ -95,6 +104,7 @@ struct Machine {
     std::vector<std::string> args;       // command-line parameters, without the program name
     bool close_requested = false;
     bool screen_dirty = true;            // the framebuffer or the DAC changed since the last present
+    Damage damage{0, 0, screen_width - 1, screen_height - 1};  // where it changed
     bool pointer_dirty = false;
     int64_t last_present_us = -1'000'000;
     int empty_polls = 0;                 // consecutive polls that found nothing new

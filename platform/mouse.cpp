@@ -75,7 +75,10 @@ void mouse_button(int button, bool down) {
 
 void request_close() { machine().close_requested = true; }
 
-void invalidate_screen() { machine().screen_dirty = true; }
+void invalidate_screen() {
+    machine().screen_dirty = true;
+    machine().damage.all();
+}
 
 }  // namespace platform
 

@@ -45,6 +45,8 @@ constexpr std::array<std::string_view, 16> arrow = {
     "X.X X..X",   "XX  X..X",   "X    X..X",  "      XX",
 };
 
+constexpr int pointer_width = 11, pointer_height = static_cast<int>(arrow.size());
+
 void toggle_fullscreen(SDL_Window* window) {
     const bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN;
     SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -55,6 +57,21 @@ int clamp_x(int x) { return std::clamp(x, 0, screen_width - 1); }
 int clamp_y(int y) { return std::clamp(y, 0, screen_height - 1); }
 
 }  // namespace
+
+void convert_region(const Graphics& gfx, const SDL_PixelFormat* format, const Damage& region, uint32_t* pixels,
+                    int pitch) {
+    std::array<uint32_t, 256> table{};
+    for (size_t i = 0; i < table.size(); ++i) {
+        const Rgb& c = gfx.dac[gfx.palette[i & 15]];
+        table[i] = SDL_MapRGB(format, static_cast<Uint8>(widen(c[0])), static_cast<Uint8>(widen(c[1])),
+                              static_cast<Uint8>(widen(c[2])));
+    }
+    for (int y = region.y1; y <= region.y2; ++y) {
+        const uint8_t* src = &gfx.screen[y * screen_width];
+        uint32_t* out = pixels + y * pitch;
+        for (int x = region.x1; x <= region.x2; ++x) out[x] = table[src[x]];
+    }
+}
 
 void convert_frame(const Graphics& gfx, uint32_t* argb, int pitch) {
     // Built afresh for every frame: 256 entries cost nothing beside 307,200
@@ -111,32 +128,33 @@ bool SdlHost::open_video() {
     SDL_Rect usable{0, 0, screen_width, screen_height};
     SDL_GetDisplayUsableBounds(0, &usable);
     const int scale = std::max(1, std::min(usable.w / screen_width, usable.h / screen_height));
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // sharp pixels at any size
     window_ = SDL_CreateWindow("Tumblox", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screen_width * scale,
                                screen_height * scale, SDL_WINDOW_RESIZABLE);
-    if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (renderer_)
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, screen_width,
-                                     screen_height);
-    if (!texture_) {
+    // The window system's own shared-memory picture: a GPU renderer behind the
+    // surface would redraw every pixel on each present.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_Surface* surface = window_ ? SDL_GetWindowSurface(window_) : nullptr;
+    if (surface) {
+        // The picture in the window's own format, so that scaling is a plain copy.
+        const Uint32 format = surface->format->BytesPerPixel == 4 ? surface->format->format : Uint32{SDL_PIXELFORMAT_ARGB8888};
+        frame_ = SDL_CreateRGBSurfaceWithFormat(0, screen_width, screen_height, 32, format);
+    }
+    if (!frame_) {
         close_video();
         return false;
     }
-    // Letterboxed to the 4:3 picture; mouse events arrive in its pixels.
-    SDL_RenderSetLogicalSize(renderer_, screen_width, screen_height);
     SDL_ShowCursor(SDL_DISABLE);  // the machine draws its own pointer
     SDL_StartTextInput();
+    shown_ = {};
     invalidate_screen();
     return true;
 }
 
 void SdlHost::close_video() {
     if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
-    if (texture_) SDL_DestroyTexture(texture_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (frame_) SDL_FreeSurface(frame_);
     if (window_) SDL_DestroyWindow(window_);
-    texture_ = nullptr;
-    renderer_ = nullptr;
+    frame_ = nullptr;
     window_ = nullptr;
     SDL_StopTextInput();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -199,12 +217,8 @@ void SdlHost::handle(const SDL_Event& event) {
         default: break;
         }
         break;
-    case SDL_RENDER_TARGETS_RESET:
-    case SDL_RENDER_DEVICE_RESET:  // the texture's contents are gone
-        invalidate_screen();
-        break;
     case SDL_MOUSEMOTION:
-        mouse_move(clamp_x(event.motion.x), clamp_y(event.motion.y));
+        mouse_move(to_screen_x(event.motion.x), to_screen_y(event.motion.y));
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
@@ -213,7 +227,7 @@ void SdlHost::handle(const SDL_Event& event) {
                            : event.button.button == SDL_BUTTON_MIDDLE ? 2
                                                                       : -1;
         if (button < 0) break;
-        mouse_move(clamp_x(event.button.x), clamp_y(event.button.y));
+        mouse_move(to_screen_x(event.button.x), to_screen_y(event.button.y));
         mouse_button(button, event.type == SDL_MOUSEBUTTONDOWN);
         break;
     }
@@ -222,21 +236,61 @@ void SdlHost::handle(const SDL_Event& event) {
     }
 }
 
+SdlHost::Layout SdlHost::layout(const SDL_Surface* surface) const {
+    Layout l{surface->w, surface->h};
+    const int scale = std::min(l.w / screen_width, l.h / screen_height);
+    if (scale >= 1) {
+        l.dw = screen_width * scale, l.dh = screen_height * scale;
+    } else {  // a window smaller than the picture shows it shrunk
+        l.dw = std::min(l.w, l.h * screen_width / screen_height);
+        l.dh = l.dw * screen_height / screen_width;
+    }
+    l.x = (l.w - l.dw) / 2, l.y = (l.h - l.dh) / 2;
+    return l;
+}
+
+int SdlHost::to_screen_x(int window_x) const {
+    return shown_.dw > 0 ? clamp_x((window_x - shown_.x) * screen_width / shown_.dw) : clamp_x(window_x);
+}
+
+int SdlHost::to_screen_y(int window_y) const {
+    return shown_.dh > 0 ? clamp_y((window_y - shown_.y) * screen_height / shown_.dh) : clamp_y(window_y);
+}
+
 void SdlHost::present() {
-    if (!texture_) return;
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
-    auto* argb = static_cast<uint32_t*>(pixels);
+    SDL_Surface* surface = window_ ? SDL_GetWindowSurface(window_) : nullptr;
+    if (!surface || !frame_) return;
     const Machine& m = machine();
-    convert_frame(m.gfx, argb, pitch / 4);
+    const Layout l = layout(surface);
+    const bool whole = !(l == shown_) || l.dw % screen_width != 0;
+
+    // What to send: the damage, and the pointer's old and new places.
+    Damage region = whole ? Damage{0, 0, screen_width - 1, screen_height - 1} : m.damage;
+    if (pointer_.w > 0) region.add(pointer_.x, pointer_.y, pointer_.x + pointer_.w - 1, pointer_.y + pointer_.h - 1);
+    pointer_ = {0, 0, 0, 0};
+    if (m.mouse.counter >= 0) {
+        pointer_ = {m.mouse.x, m.mouse.y, std::min(pointer_width, screen_width - m.mouse.x),
+                    std::min(pointer_height, screen_height - m.mouse.y)};
+        region.add(pointer_.x, pointer_.y, pointer_.x + pointer_.w - 1, pointer_.y + pointer_.h - 1);
+    }
+    region.x1 = std::max(region.x1, 0), region.y1 = std::max(region.y1, 0);
+    region.x2 = std::min(region.x2, screen_width - 1), region.y2 = std::min(region.y2, screen_height - 1);
+    if (region.empty()) return;
+
+    auto* pixels = static_cast<uint32_t*>(frame_->pixels);
+    const int pitch = frame_->pitch / 4;
+    convert_region(m.gfx, frame_->format, region, pixels, pitch);
     // Only the window's copy gets the pointer; the framebuffer never holds it.
-    if (m.mouse.counter >= 0) draw_pointer(argb, pitch / 4, m.mouse.x, m.mouse.y);
-    SDL_UnlockTexture(texture_);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);  // the letterbox bars
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-    SDL_RenderPresent(renderer_);
+    if (m.mouse.counter >= 0) draw_pointer(pixels, pitch, m.mouse.x, m.mouse.y);
+
+    SDL_Rect src{region.x1, region.y1, region.x2 - region.x1 + 1, region.y2 - region.y1 + 1};
+    SDL_Rect dst{l.x + src.x * l.dw / screen_width, l.y + src.y * l.dh / screen_height, src.w * l.dw / screen_width,
+                 src.h * l.dh / screen_height};
+    if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));  // the letterbox bars
+    SDL_BlitScaled(frame_, &src, surface, &dst);
+    if (whole) SDL_UpdateWindowSurface(window_);
+    else SDL_UpdateWindowSurfaceRects(window_, &dst, 1);
+    shown_ = l;
 }
 
 void SdlHost::queue_audio(const uint8_t* samples, size_t count) {

@@ -1,6 +1,7 @@
 // The host for a person at a Linux desktop: an SDL2 window that shows the
 // framebuffer scaled by whole factors, the keyboard and mouse of the window,
-// and the default audio output.
+// and the default audio output. A present converts and sends only the part of
+// the picture that changed, so a falling piece costs a few cells, not a frame.
 #pragma once
 
 #include <SDL.h>
@@ -16,6 +17,11 @@ namespace platform {
 // Converts the whole framebuffer through palette and DAC into 32-bit ARGB
 // pixels, pitch pixels to a row (at least screen_width).
 void convert_frame(const Graphics& gfx, uint32_t* argb, int pitch = screen_width);
+
+// Converts the region of the framebuffer into pixels of the given 32-bit
+// format, at the same places in a picture of pitch pixels to a row.
+void convert_region(const Graphics& gfx, const SDL_PixelFormat* format, const Damage& region, uint32_t* pixels,
+                    int pitch);
 
 // Draws the mouse pointer with its tip at (x, y) into an ARGB picture of the
 // screen, clipped to the screen.
@@ -43,12 +49,23 @@ public:
     [[noreturn]] void halt(int code) override;
 
 private:
+    // Where the picture stands in the window: a whole factor when the window
+    // is at least 640 x 480, letterboxed in black.
+    struct Layout {
+        int w = 0, h = 0;              // the window surface
+        int x = 0, y = 0, dw = 0, dh = 0;  // the picture in it
+        bool operator==(const Layout&) const = default;
+    };
+    Layout layout(const SDL_Surface* surface) const;
+    int to_screen_x(int window_x) const;
+    int to_screen_y(int window_y) const;
     void handle(const SDL_Event& event);
     void close_audio();
 
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
+    SDL_Surface* frame_ = nullptr;  // the picture at 640 x 480 in the window's pixel format
+    Layout shown_;                  // the layout of the last present
+    SDL_Rect pointer_{0, 0, 0, 0};  // where the pointer was drawn, screen pixels
     SDL_AudioDeviceID audio_ = 0;
     KeyMapper keys_;
     int64_t start_local_us_ = 0;  // local wall clock when the host started
