@@ -24,7 +24,6 @@ class Blocks : public Bench {
 protected:
     void SetUp() override {
         Bench::SetUp();
-        st = State{};
         start_toolkit();
         toolkit::activewindow(0);
         toolkit::boxcol(0, 0, 639, 479, untouched);

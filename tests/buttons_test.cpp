@@ -24,7 +24,6 @@ class Buttons : public test::Bench {
 protected:
     void SetUp() override {
         Bench::SetUp();
-        in = Input{};
         start_toolkit();
         boxcol(0, 0, 639, 479, 1);
     }

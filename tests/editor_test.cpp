@@ -41,12 +41,6 @@ class Editor : public test::Bench {
 protected:
     void SetUp() override {
         Bench::SetUp();
-        in = Input{};
-        editor = EditorState{};
-        sliders = SliderState{};
-        progress = ProgressState{};
-        prn = Printer{};
-        menus = MenuState{};
         start_toolkit();
     }
 

@@ -37,9 +37,6 @@ class ExpertsList : public Bench {
 protected:
     void SetUp() override {
         Bench::SetUp();
-        st = State{};
-        experts = Experts{};
-        sounds = Sound{};
         start_toolkit();
         toolkit::in = toolkit::Input{};
         host.set_time(1995, 3, 5, 12, 0, 0);

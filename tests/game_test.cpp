@@ -21,7 +21,7 @@
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/machine.h"
-#include "tests/support.h"
+#include "tests/program.h"
 #include "toolkit/controls/menu.h"
 #include "toolkit/controls/slider.h"
 #include "toolkit/screen/input.h"
@@ -32,75 +32,14 @@
 namespace {
 
 using namespace game;
-using platform::Halted;
 namespace keys = platform::keys;
 
-constexpr int64_t ms = 1000, second = 1'000'000;
+using test::ms;
+using test::second;
 constexpr double tick = 1.0 / platform::ticks_per_second;
 
-class GameLoop : public test::Bench {
+class GameLoop : public test::Program {
 protected:
-    void SetUp() override {
-        Bench::SetUp();
-        st = State{};
-        experts = Experts{};
-        sounds = Sound{};
-        gameloop = Loop{};
-        mainloop = MainLoop{};
-        gamemenus = GameMenus{};
-        toolkit::in = toolkit::Input{};
-        toolkit::menus = toolkit::MenuState{};
-        toolkit::sliders = toolkit::SliderState{};
-        start_toolkit();
-    }
-
-    // Runs the program to its end and answers the exit code. A program
-    // still running after two minutes of play is closed (watchdog_fired).
-    int run() {
-        host.after(120 * second, [this] {
-            watchdog_fired = true;
-            platform::request_close();
-        });
-        testing::internal::CaptureStdout();
-        int code = -1;
-        try {
-            entry();
-        } catch (const Halted& h) {
-            code = h.code;
-        }
-        output = testing::internal::GetCapturedStdout();
-        EXPECT_FALSE(watchdog_fired) << "the program did not end by itself";
-        return code;
-    }
-
-    // Runs action once, at the first millisecond at which cond holds.
-    void when(std::function<bool()> cond, std::function<void()> action) {
-        host.after(ms, [this, cond, action] {
-            if (cond())
-                action();
-            else
-                when(cond, action);
-        });
-    }
-
-    // The first cycle of play mode has drawn the piece of the paused game.
-    static bool started() { return !st.play && st.oldorient != 0; }
-    void at_start(std::function<void()> action) { when(started, std::move(action)); }
-
-    // Sample files whose bytes name their event, so the sound log tells which played.
-    static void write_samples() {
-        for (int n = 1; n <= 6; ++n) {
-            std::ofstream f("tumblox" + std::to_string(n), std::ios::binary);
-            f << std::string(20, static_cast<char>(n));
-        }
-    }
-    static std::vector<int> events_played() {
-        std::vector<int> ev;
-        for (const auto& e : platform::machine().snd.log)
-            if (e.kind == platform::SoundEvent::samples && !e.bytes.empty()) ev.push_back(e.bytes[0]);
-        return ev;
-    }
-
     // The current piece becomes another shape, on the screen as well.
     static void replace_piece(uint8_t shapeno) {
         shape(st.s, st.z, st.col, st.orient, false);
@@ -118,8 +57,6 @@ protected:
     }
     static int playground_caption(uint8_t colour) { return count(180, 34, 379, 47, colour); }
 
-    bool watchdog_fired = false;
-    std::string output;
 };
 
 TEST_F(GameLoop, startsPausedWithTheHelpPanelAndThePieceWaitingAtTheTop) {

@@ -17,7 +17,7 @@
 #include "platform/graph.h"
 #include "platform/input.h"
 #include "platform/machine.h"
-#include "tests/support.h"
+#include "tests/program.h"
 #include "toolkit/controls/menu.h"
 #include "toolkit/controls/slider.h"
 #include "toolkit/screen/input.h"
@@ -27,66 +27,16 @@
 namespace {
 
 using namespace game;
-using platform::Halted;
 namespace keys = platform::keys;
 
-constexpr int64_t ms = 1000, second = 1'000'000;
+using test::ms;
+using test::second;
 
-class GameMenu : public test::Bench {
+class GameMenu : public test::Program {
 protected:
-    void SetUp() override {
-        Bench::SetUp();
-        st = State{};
-        experts = Experts{};
-        sounds = Sound{};
-        gameloop = Loop{};
-        mainloop = MainLoop{};
-        gamemenus = GameMenus{};
-        toolkit::in = toolkit::Input{};
-        toolkit::menus = toolkit::MenuState{};
-        toolkit::sliders = toolkit::SliderState{};
-        start_toolkit();
-    }
-
-    // Runs the program to its end and answers the exit code; a watchdog
-    // closes a program that is still running after two minutes.
-    int run() {
-        host.after(120 * second, [this] {
-            watchdog_fired = true;
-            platform::request_close();
-        });
-        testing::internal::CaptureStdout();
-        int code = -1;
-        try {
-            entry();
-        } catch (const Halted& h) {
-            code = h.code;
-        }
-        output = testing::internal::GetCapturedStdout();
-        EXPECT_FALSE(watchdog_fired) << "the program did not end by itself";
-        return code;
-    }
-
-    void when(std::function<bool()> cond, std::function<void()> action) {
-        host.after(ms, [this, cond, action] {
-            if (cond())
-                action();
-            else
-                when(cond, action);
-        });
-    }
-    void at_start(std::function<void()> action) {
-        when([] { return !st.play && st.oldorient != 0; }, std::move(action));
-    }
     // Keys 100 ms apart, from now.
     void script(std::initializer_list<uint16_t> words) { host.keys(words, 100 * ms); }
 
-    static std::vector<int> events_played() {
-        std::vector<int> ev;
-        for (const auto& e : platform::machine().snd.log)
-            if (e.kind == platform::SoundEvent::samples && !e.bytes.empty()) ev.push_back(e.bytes[0]);
-        return ev;
-    }
     static const toolkit::Window& top() { return toolkit::wins.win[toolkit::wins.nwin]; }
     // The Level panel's number.
     static std::vector<int> level_panel() {
@@ -95,9 +45,6 @@ protected:
             for (int x = xpre + 10; x < xpre + 135; ++x) px.push_back(pixel(x, y));
         return px;
     }
-
-    bool watchdog_fired = false;
-    std::string output;
 };
 
 TEST_F(GameMenu, theLetterLChoosesLevelDownAndTheMenuReopensOnIt) {

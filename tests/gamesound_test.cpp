@@ -41,8 +41,6 @@ class GameSound : public Bench {
 protected:
     void SetUp() override {
         Bench::SetUp();
-        st = State{};
-        sounds = Sound{};
     }
     static void write_samples() {
         for (int n = 1; n <= 6; ++n) write_file("tumblox" + std::to_string(n), sample_bytes(n));

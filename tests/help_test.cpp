@@ -29,10 +29,6 @@ class Help : public test::Bench {
 protected:
     void SetUp() override {
         Bench::SetUp();
-        in = Input{};
-        editor = EditorState{};
-        sliders = SliderState{};
-        menus = MenuState{};
         start_toolkit();
     }
 

@@ -27,7 +27,6 @@ class InputPoll : public test::Bench {
 protected:
     void SetUp() override {
         Bench::SetUp();
-        in = Input{};
         start_toolkit();
         boxcol(0, 0, 639, 479, 1);
         boxcol(100, 100, 200, 100, 14);

@@ -32,7 +32,6 @@ class InputField : public test::Bench {
 protected:
     void SetUp() override {
         Bench::SetUp();
-        in = Input{};
         start_toolkit();
         boxcol(0, 0, 639, 479, 1);
         wins.first = false;

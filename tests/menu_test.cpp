@@ -55,9 +55,6 @@ class Menus : public test::Bench {
 protected:
     void SetUp() override {
         Bench::SetUp();
-        in = Input{};
-        menus = MenuState{};
-        sliders = SliderState{};
         topics.clear();
         start_toolkit();
         cfg.sleepenable = false;

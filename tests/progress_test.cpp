@@ -19,7 +19,6 @@ class Progress : public test::Bench {
 protected:
     void SetUp() override {
         Bench::SetUp();
-        progress = ProgressState{};
         start_toolkit();
         boxcol(0, 0, 639, 479, 3);
         savewindow(100, 100, 200, 100, true);

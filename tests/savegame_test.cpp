@@ -26,8 +26,6 @@ class SavedGame : public Bench {
 protected:
     void SetUp() override {
         Bench::SetUp();
-        st = State{};
-        experts = Experts{};
         start_toolkit();
         toolkit::in = toolkit::Input{};
         toolkit::activewindow(0);

@@ -24,8 +24,6 @@ class Slider : public test::Bench {
 protected:
     void SetUp() override {
         Bench::SetUp();
-        in = Input{};
-        sliders = SliderState{};
         start_toolkit();
         boxcol(0, 0, 639, 479, 3);
         savewindow(wx, wy, 200, 200, false);

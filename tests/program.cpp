@@ -1,0 +1,61 @@
+#include "tests/program.h"
+
+#include <fstream>
+
+#include "game/entry.h"
+#include "game/game.h"
+#include "platform/input.h"
+#include "platform/machine.h"
+
+namespace test {
+
+void Program::SetUp() {
+    Bench::SetUp();
+    start_toolkit();
+}
+
+int Program::run() {
+    host.after(120 * second, [this] {
+        watchdog_fired = true;
+        platform::request_close();
+    });
+    testing::internal::CaptureStdout();
+    int code = -1;
+    try {
+        game::entry();
+    } catch (const platform::Halted& h) {
+        code = h.code;
+    }
+    output = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(watchdog_fired) << "the program did not end by itself";
+    return code;
+}
+
+void Program::when(std::function<bool()> cond, std::function<void()> action) {
+    host.after(ms, [this, cond, action] {
+        if (cond())
+            action();
+        else
+            when(cond, action);
+    });
+}
+
+void Program::at_start(std::function<void()> action) {
+    when([] { return !game::st.play && game::st.oldorient != 0; }, std::move(action));
+}
+
+void Program::write_samples() {
+    for (int n = 1; n <= 6; ++n) {
+        std::ofstream f("tumblox" + std::to_string(n), std::ios::binary);
+        f << std::string(20, static_cast<char>(n));
+    }
+}
+
+std::vector<int> Program::events_played() {
+    std::vector<int> ev;
+    for (const auto& e : platform::machine().snd.log)
+        if (e.kind == platform::SoundEvent::samples && !e.bytes.empty()) ev.push_back(e.bytes[0]);
+    return ev;
+}
+
+}  // namespace test

@@ -1,0 +1,38 @@
+// The whole program on the test machine: the toolkit started, the game's
+// main body run with scripted input until it ends.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/support.h"
+
+namespace test {
+
+constexpr int64_t ms = 1000, second = 1'000'000;
+
+class Program : public Bench {
+protected:
+    void SetUp() override;
+
+    // Runs the program to its end and answers the exit code. A program
+    // still running after two minutes of play is closed (watchdog_fired).
+    int run();
+
+    // Runs action once, at the first millisecond at which cond holds.
+    void when(std::function<bool()> cond, std::function<void()> action);
+
+    // At the first cycle of play mode, once it has drawn the paused game's piece.
+    void at_start(std::function<void()> action);
+
+    // Sample files whose bytes name their event, so the sound log tells which played.
+    static void write_samples();
+    static std::vector<int> events_played();
+
+    bool watchdog_fired = false;
+    std::string output;
+};
+
+}  // namespace test
