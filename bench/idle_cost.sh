@@ -5,32 +5,10 @@
 # menu, at most 3 % playing.
 # Usage: bench/idle_cost.sh [path/to/tumblox]   (needs Xvfb and xdotool)
 set -eu
-program=$(realpath "${1:-build/tumblox}")
-data=$(realpath "$(dirname "$0")/../data")
-dir=$(mktemp -d)
-display=":$((60 + $$ % 100))"
-cleanup() {
-    [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null || true
-    [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null || true
-    rm -rf "$dir"
-}
-trap cleanup EXIT
-Xvfb "$display" -screen 0 1600x1200x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-export DISPLAY="$display"
+top=$(cd "$(dirname "$0")/.." && pwd)
+program=$(realpath "${1:-$top/build/tumblox}")
+. "$top/tools/xsession.sh"
 sleep 1
-cp "$data"/* "$dir"/ 2>/dev/null || true
-cd "$dir"
-SDL_AUDIODRIVER=dummy "$program" >/dev/null 2>&1 &
-pid=$!
-window=""
-for i in $(seq 50); do
-    window=$(xdotool search --name '^Tumblox$' 2>/dev/null | head -1) && [ -n "$window" ] && break
-    sleep 0.1
-done
-[ -n "$window" ] || { echo "no window"; exit 1; }
-xdotool windowfocus --sync "$window"
-sleep 2
 
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
 measure() {

@@ -6,37 +6,16 @@ set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 program=$(realpath "${1:-$top/build/tumblox}")
 out=$(realpath -m "${2:-$top/docs/screenshot.png}")
-dir=$(mktemp -d)
-display=":$((120 + $$ % 100))"
-cleanup() {
-    [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null || true
-    [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null || true
-    rm -rf "$dir"
-}
-trap cleanup EXIT
-Xvfb "$display" -screen 0 1400x1000x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-export DISPLAY="$display"
-sleep 1
-cp "$top"/data/* "$dir"/
-cd "$dir"
 # An Experts list to show.
-entry() { printf 'high %6d %-40s %-8s\r\n' "$1" "$2" "$3"; }
-{
-    entry 8410 "Rows vanish, the expert remains" "20.12.26"
-    entry 5120 "I love Fallix !" " 3.11.26"
-    entry 2270 "Turn first, then drop" "12.10.26"
-} > tumblox.hi1
-SDL_AUDIODRIVER=dummy "$program" >/dev/null 2>&1 &
-pid=$!
-window=""
-for i in $(seq 50); do
-    window=$(xdotool search --name '^Tumblox$' 2>/dev/null | head -1) && [ -n "$window" ] && break
-    sleep 0.1
-done
-[ -n "$window" ] || { echo "no window"; exit 1; }
-xdotool windowfocus --sync "$window"
-sleep 1
+prepare() {
+    entry() { printf 'high %6d %-40s %-8s\r\n' "$1" "$2" "$3"; }
+    {
+        entry 8410 "Rows vanish, the expert remains" "20.12.26"
+        entry 5120 "I love Fallix !" " 3.11.26"
+        entry 2270 "Turn first, then drop" "12.10.26"
+    } > tumblox.hi1
+}
+. "$top/tools/xsession.sh"
 play() { xdotool key --delay 80 "$@"; sleep 0.5; }
 xdotool key space; sleep 0.6
 play Left Left Left Left Down
