@@ -131,6 +131,9 @@ int main(int argc, char** argv) {
     std::string error;
     if (!read_glyphs(in, ascii, 126 - 32 + 1, error)) return fail(std::string(argv[1]) + ": " + error);
 
+    // The blank is as wide as a digit and a bit: texts laid out in columns of
+    // blanks (the editor's status labels, the Experts lines) keep their places.
+    ascii[0] = Glyph{-12, 12, {}};
     std::vector<Glyph> font(256);
     const Glyph& blank = ascii[0];
     for (Glyph& g : font) g = Glyph{blank.left, blank.right, {}};
