@@ -64,6 +64,21 @@ void draw_line(int x1, int y1, int x2, int y2, uint8_t c, int thickness) {
     }
 }
 
+// The common case of text: a whole 8 x 8 glyph inside the limits, written
+// row by row. False when it would be clipped.
+bool bitmap_glyph(const uint8_t* rows, int x, int y, uint8_t c, const Limits& lim) {
+    int sx = x + g().view.x1, sy = y + g().view.y1;
+    if (sx < lim.x1 || sx + 7 > lim.x2 || sy < lim.y1 || sy + 7 > lim.y2) return false;
+    uint8_t colour = c & 15;
+    for (int r = 0; r < 8; ++r) {
+        uint8_t* out = &g().screen[(sy + r) * screen_width + sx];
+        for (int b = 0; b < 8; ++b)
+            if (rows[r] & (0x80 >> b)) out[b] = colour;
+    }
+    machine().damage.add(sx, sy, sx + 7, sy + 7);
+    return true;
+}
+
 struct ImageHeader {
     uint16_t width, height;
 };
@@ -209,6 +224,7 @@ void outtextxy(int x, int y, std::string_view text) {
         for (size_t i = 0; i < text.size(); ++i) {
             const uint8_t* rows = glyph8x8(static_cast<uint8_t>(text[i]));
             int cx = x + static_cast<int>(i) * 8 * size;
+            if (size == 1 && bitmap_glyph(rows, cx, y, gr.color, lim)) continue;
             for (int r = 0; r < 8; ++r)
                 for (int c = 0; c < 8; ++c)
                     if (rows[r] & (0x80 >> c))
