@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
 
 #include "xsession.h"
 
@@ -85,9 +86,13 @@ TEST(EndToEnd, aPersonPlaysTumblox) {
     EXPECT_EQ(running.at(150, 285), 8) << "the help panel is gone";
     EXPECT_TRUE(running.differs(start, grid_x1, grid_y1, grid_x2, grid_y2)) << "the piece fell";
 
-    for (const char* k : {"Left", "Right", "Up", "Down"}) {
+    // The first piece is the only one in the well; the square (green) looks
+    // the same turned.
+    bool square = running.count(grid_x1, grid_y1, grid_x2, grid_y2, 2) > 0;
+    for (std::string k : {"Left", "Right", "Up", "Down"}) {
         Picture before = s.shot();
         s.key(k, 120);
+        if (k == "Up" && square) continue;
         EXPECT_TRUE(s.shot().differs(before, grid_x1, grid_y1, grid_x2, grid_y2)) << k;
     }
 
