@@ -177,10 +177,11 @@ bool write_screen_png(std::FILE* out) {
 
 }  // namespace
 
-bool print_screen(const std::string& device) {
-    if (device.empty()) return false;
-    ReplacingFile file(device + ".png");
+bool save_screen_png(const std::string& path) {
+    ReplacingFile file(path);
     return file.stream() && write_screen_png(file.stream()) && file.commit();
 }
+
+bool print_screen(const std::string& device) { return !device.empty() && save_screen_png(device + ".png"); }
 
 }  // namespace platform

@@ -78,4 +78,8 @@ private:
 // complete, so a failed print never leaves half a picture. False on failure.
 bool print_screen(const std::string& device);
 
+// The whole screen as it shows, as a PNG picture at path (through a
+// temporary file). False on failure.
+bool save_screen_png(const std::string& path);
+
 }  // namespace platform

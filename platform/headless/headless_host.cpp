@@ -1,7 +1,5 @@
 #include "platform/headless/headless_host.h"
 
-#include <png.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -9,6 +7,7 @@
 
 #include "platform/input.h"
 #include "platform/machine.h"
+#include "platform/ports.h"
 
 namespace platform {
 
@@ -109,33 +108,7 @@ int64_t HeadlessHost::audio_pending_us() { return std::max<int64_t>(0, audio_end
 
 void HeadlessHost::halt(int code) { throw Halted{code}; }
 
-bool HeadlessHost::write_png(const std::string& path) {
-    const Graphics& g = machine().gfx;
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(f);
-        return false;
-    }
-    png_init_io(png, f);
-    png_set_IHDR(png, info, screen_width, screen_height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<uint8_t> row(screen_width * 3);
-    for (int y = 0; y < screen_height; ++y) {
-        for (int x = 0; x < screen_width; ++x) {
-            const Rgb& c = g.dac[g.palette[g.screen[y * screen_width + x] & 15]];
-            for (int k = 0; k < 3; ++k) row[x * 3 + k] = static_cast<uint8_t>(c[k] * 255 / 63);
-        }
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(f) == 0;
-}
+bool HeadlessHost::write_png(const std::string& path) { return save_screen_png(path); }
 
 namespace keys {
 uint16_t ch(char c) {
