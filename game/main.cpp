@@ -4,12 +4,11 @@
 
 #include "game/entry.h"
 #include "platform/machine.h"
-#include "platform/sdl/sdl_host.h"
+#include "platform/sdl/desktop.h"
 #include "toolkit/screen/startup.h"
 
 int main(int argc, char** argv) {
-    static platform::SdlHost host;
-    platform::reset(host);
+    platform::reset(platform::desktop_host());
     platform::machine().args.assign(argv + 1, argv + argc);
     toolkit::startup();
     game::entry();

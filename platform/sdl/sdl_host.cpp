@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/input.h"
+#include "platform/sdl/desktop.h"
 
 namespace platform {
 
@@ -308,6 +309,12 @@ void SdlHost::halt(int code) {
     close_video();
     SDL_Quit();
     std::exit(code);
+}
+
+Host& desktop_host() {
+    // Static, so that its clean-up runs at exit after halt() has closed SDL.
+    static SdlHost host;
+    return host;
 }
 
 }  // namespace platform
