@@ -4,7 +4,7 @@
 set -e
 cd "$(dirname "$0")"
 . tools/deps.sh
-need_packages $build_packages xvfb xauth xdotool x11-apps netpbm
+need_packages $build_packages $test_packages
 build_tree build
 (cd build && ctest --output-on-failure -j "$(nproc)")
 build_tree build-asan -DTUMBLOX_SANITIZE=ON -DTUMBLOX_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -643,6 +644,21 @@ TEST_F(Editor, aSaveThatCannotBeWrittenKeepsTheOldFileAndTheChanges) {
     Outcome o = edit("s.txt");
     EXPECT_FALSE(o.saved);
     EXPECT_EQ(lines_of("s.txt"), (Lines{"text"}));
+}
+
+TEST_F(Editor, aSaveIntoAFolderThatCannotBeWrittenKeepsTheOldFileAndTheChanges) {
+    std::filesystem::create_directory("ro");
+    write_lines("ro/s.txt", {"text"});
+    std::optional<test::ReadOnlyFolder> ro;
+    press(keys::ch('!'));
+    then([&] { ro.emplace("ro"); });
+    press({keys::f2, keys::enter});
+    then([&] { ro.reset(); });
+    press({keys::esc, keys::enter});  // still modified: the question comes
+    Outcome o = edit("ro/s.txt");
+    EXPECT_FALSE(o.saved);
+    EXPECT_EQ(lines_of("ro/s.txt"), (Lines{"text"}));
+    EXPECT_FALSE(exists("ro/s.txb"));
 }
 
 // ---- print

@@ -241,6 +241,21 @@ TEST_F(ExpertsList, missingFileLeavesTheList) {
     EXPECT_EQ(experts.ahigh[1], "    10 kept");
 }
 
+TEST_F(ExpertsList, aFolderThatCannotBeWrittenKeepsBothLists) {
+    std::string old = list_file(3, 900, 100);
+    write("tumblox.hi1", old);
+    write("tumblox.hi2", "older");
+    readhigh();
+    experts.ahigh[1] = "   999 changed";
+    {
+        test::ReadOnlyFolder ro;
+        EXPECT_FALSE(writehigh());
+    }
+    EXPECT_EQ(read_file("tumblox.hi1"), old);
+    EXPECT_EQ(read_file("tumblox.hi2"), "older");
+    EXPECT_EQ(experts.ahigh[1], "   999 changed");
+}
+
 TEST_F(ExpertsList, failedWriteKeepsThePreviousCompleteFile) {
     std::string old = list_file(3, 900, 100);
     write("tumblox.hi1", old);

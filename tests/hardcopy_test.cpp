@@ -451,6 +451,19 @@ TEST_F(ExportHotkeys, PrinterNotReadyShowsTheMessageAndPrintsNothing) {
     }
 }
 
+TEST_F(ExportHotkeys, PrinterInAFolderThatCannotBeWrittenIsNotReady) {
+    bool box_open = false;
+    host.key(keys::ctrl_p);
+    host.after(100'000, [&] { box_open = toolkit::wins.nwin == 1; });
+    host.key(keys::enter, 200'000);
+    {
+        test::ReadOnlyFolder ro;
+        poll_until_event();
+    }
+    EXPECT_TRUE(box_open);
+    EXPECT_FALSE(exists("LPT1"));
+}
+
 TEST_F(ExportHotkeys, LoopInterruptedKeepsItsPointerActivationCodeAndFirstPassFlag) {
     for (uint16_t k : {keys::alt_c, keys::ctrl_p}) {
         SCOPED_TRACE(k);

@@ -243,7 +243,7 @@ bool read_ppm(const std::string& name, int& w, int& h, Bytes& rgb) {
 
 TEST_F(Photo, PcxtoppmReadsThePhotoBackAsTheScreen) {
     const char* decoder = "/usr/bin/pcxtoppm";
-    if (access(decoder, X_OK) != 0) GTEST_SKIP() << "netpbm's pcxtoppm is not installed";
+    ASSERT_EQ(access(decoder, X_OK), 0) << "needs netpbm's pcxtoppm (./test.sh installs it)";
     draw_varied_screen();
     // The decoder shows the screen's colours, and black and white.
     struct Case {
@@ -398,12 +398,12 @@ TEST_F(UnwritablePhoto, NameOfADirectoryKeepsTheDirectoryAndLeavesNoTemporaryFil
 }
 
 TEST_F(UnwritablePhoto, ReadOnlyDirectoryKeepsThePreviousPhoto) {
-    if (geteuid() == 0) GTEST_SKIP() << "the superuser writes into read-only directories";
     std::filesystem::create_directory("ro");
     { std::FILE* f = std::fopen("ro/x.pcx", "wb"); std::fputs("previous", f); std::fclose(f); }
-    chmod("ro", 0555);
-    save_expecting_failure("ro/x.pcx");
-    chmod("ro", 0755);
+    {
+        test::ReadOnlyFolder ro("ro");
+        save_expecting_failure("ro/x.pcx");
+    }
     EXPECT_EQ(read_file("ro/x.pcx"), "previous");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator("ro"), std::filesystem::directory_iterator()), 1);
 }

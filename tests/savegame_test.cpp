@@ -180,6 +180,18 @@ TEST_F(SavedGame, noFileChangesNothing) {
     EXPECT_EQ(st.field, before.field);
 }
 
+TEST_F(SavedGame, aFolderThatCannotBeWrittenKeepsThePreviousFile) {
+    write("old game");
+    st.level = 1;
+    st.col = st.nextcol = 1;
+    {
+        test::ReadOnlyFolder ro;
+        savegame();
+    }
+    EXPECT_EQ(read_file("tumblox.sav"), "old game");
+    EXPECT_FALSE(exists("tumblox.sav.new"));
+}
+
 TEST_F(SavedGame, failedSaveKeepsThePreviousFile) {
     write("old game");
     std::filesystem::create_directory("tumblox.sav.new");

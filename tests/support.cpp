@@ -1,5 +1,7 @@
 #include "tests/support.h"
 
+#include <unistd.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -22,6 +24,30 @@
 #include "toolkit/screen/windows.h"
 
 namespace test {
+
+namespace {
+constexpr uid_t nobody = 65534;
+}
+
+ReadOnlyFolder::ReadOnlyFolder(std::filesystem::path folder)
+    : folder_(std::move(folder)), mode_(std::filesystem::status(folder_).permissions()) {
+    std::filesystem::permissions(folder_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
+                                              std::filesystem::perms::group_read | std::filesystem::perms::group_exec |
+                                              std::filesystem::perms::others_read | std::filesystem::perms::others_exec);
+    if (::geteuid() == 0) {
+        // The saved user stays the superuser, so the destructor can return.
+        dropped_ = ::setegid(nobody) == 0 && ::seteuid(nobody) == 0;
+        EXPECT_TRUE(dropped_) << "cannot act as an unprivileged user";
+    }
+}
+
+ReadOnlyFolder::~ReadOnlyFolder() {
+    if (dropped_) {
+        EXPECT_EQ(::seteuid(0), 0);
+        EXPECT_EQ(::setegid(0), 0);
+    }
+    std::filesystem::permissions(folder_, mode_);
+}
 
 void Bench::SetUp() {
     host.power_on();

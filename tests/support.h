@@ -4,12 +4,31 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <string>
 
 #include "platform/headless/headless_host.h"
 
 namespace test {
+
+// While it lives, the folder cannot be written: it is made read-only and,
+// when the tests run as the superuser (who writes into read-only folders),
+// the process acts as the unprivileged user "nobody", so the program meets
+// the same refusal from the system as an ordinary player does.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(std::filesystem::path folder = ".");
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+    ~ReadOnlyFolder();
+
+private:
+    std::filesystem::path folder_;
+    std::filesystem::perms mode_;
+    bool dropped_ = false;
+};
 
 class Bench : public ::testing::Test {
 protected:

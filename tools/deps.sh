@@ -13,6 +13,9 @@ need_packages() {
 }
 
 build_packages="build-essential cmake pkg-config libsdl2-dev libpng-dev googletest libgtest-dev libbenchmark-dev console-data hershey-fonts-data"
+# What the tests call besides the build: an X server, xdotool for input, xwd,
+# xwininfo and xdpyinfo for the window, netpbm to read screenshots and photos.
+test_packages="xvfb xauth xdotool x11-apps x11-utils netpbm"
 
 # Configures (once) and builds one build tree: build_tree DIR [cmake options].
 build_tree() {

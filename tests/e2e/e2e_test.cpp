@@ -53,7 +53,7 @@ constexpr int grid_x1 = 180, grid_y1 = 50, grid_x2 = 379, grid_y2 = 449;
 
 TEST(EndToEnd, aPersonPlaysTumblox) {
     Session s;
-    if (!s.started()) GTEST_SKIP() << "needs Xvfb, xdotool, xwd and netpbm";
+    ASSERT_TRUE(s.started()) << "needs Xvfb, xdotool, x11-apps, x11-utils and netpbm (./test.sh installs them)";
 
     // The window is the picture times a whole factor.
     ASSERT_GT(s.width(), 0);
