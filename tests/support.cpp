@@ -70,7 +70,7 @@ void Bench::SetUp() {
     previous = std::filesystem::current_path();
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     scratch = std::filesystem::temp_directory_path() /
-              ("tumblox-" + std::string(info->test_suite_name()) + "-" + info->name());
+              ("tumblox-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" + std::to_string(::getpid()));
     std::filesystem::remove_all(scratch);
     std::filesystem::create_directories(scratch);
     std::filesystem::current_path(scratch);
