@@ -1,0 +1,59 @@
+// What the program's readers get for each kind of thing a user can put in the
+// game's folder under a file's name.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/files.h"
+#include "tests/support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Files : public test::Bench {};
+
+TEST_F(Files, onlyRegularFilesWithinTheLimitAreRead) {
+    struct Case {
+        const char* kind;
+        std::function<void()> make;
+        bool opens;
+        std::optional<std::string> want;
+    };
+    const Case cases[] = {
+        {"regular", [] { std::ofstream("f", std::ios::binary) << "12\r\n34"; }, true, "12\r\n34"},
+        {"empty", [] { std::ofstream("f", std::ios::binary); }, true, ""},
+        {"at the limit", [] { std::ofstream("f", std::ios::binary) << std::string(16, 'x'); }, true, std::string(16, 'x')},
+        {"over the limit", [] { std::ofstream("f", std::ios::binary) << std::string(17, 'x'); }, true, std::nullopt},
+        {"missing", [] {}, false, std::nullopt},
+        {"named pipe", [] { ASSERT_EQ(::mkfifo("f", 0644), 0); }, false, std::nullopt},
+        {"device", [] { fs::create_symlink("/dev/zero", "f"); }, false, std::nullopt},
+        {"directory", [] { fs::create_directory("f"); }, false, std::nullopt},
+        {"sparse 4 GB", [] { std::ofstream("f"); fs::resize_file("f", uintmax_t{4} << 30); }, true, std::nullopt},
+        {"dangling link", [] { fs::create_symlink("nowhere", "f"); }, false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        fs::remove_all("f");
+        c.make();
+        EXPECT_EQ(platform::read_small_file("f", 16), c.want);
+        EXPECT_EQ(platform::InputFile("f").is_open(), c.opens);
+    }
+    fs::remove_all("f");
+}
+
+TEST_F(Files, aFileThatCannotBeReadDoesNotOpen) {
+    std::ofstream("f") << "secret";
+    ::chmod("f", 0);
+    test::ReadOnlyFolder ro;
+    EXPECT_FALSE(platform::InputFile("f").is_open());
+    EXPECT_EQ(platform::read_small_file("f", 100), std::nullopt);
+}
+
+}  // namespace
