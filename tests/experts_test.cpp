@@ -262,17 +262,18 @@ TEST_F(ExpertsList, failedWriteKeepsThePreviousCompleteFile) {
     write("tumblox.hi2", "older");
     readhigh();
     experts.ahigh[1] = "   999 changed";
-    std::filesystem::create_directory("tumblox.hi1.new");  // the new file cannot be made
-    EXPECT_FALSE(writehigh());
+    {
+        test::FileSizeLimit full(100);  // the new list fails part way, as on a full disk
+        EXPECT_FALSE(writehigh());
+    }
     EXPECT_EQ(read_file("tumblox.hi1"), old);
     EXPECT_EQ(read_file("tumblox.hi2"), "older");
-    EXPECT_TRUE(std::filesystem::is_directory("tumblox.hi1.new")) << "not ours to remove";
+    EXPECT_TRUE(test::temp_files(".tumblox.hi").empty());
     EXPECT_EQ(experts.nhigh, 3);
     EXPECT_EQ(experts.ahigh[1], "   999 changed");
-    std::filesystem::remove("tumblox.hi1.new");
     EXPECT_TRUE(writehigh());
     EXPECT_EQ(read_file("tumblox.hi2"), old);
-    EXPECT_FALSE(exists("tumblox.hi1.new"));
+    EXPECT_TRUE(test::temp_files(".tumblox.hi").empty());
 }
 
 TEST_F(ExpertsList, firstWriteMakesNoPreviousVersion) {

@@ -61,7 +61,7 @@ TEST_F(SavedGame, fileRightAfterANewGame) {
     std::string want = "1\r\n0\r\n6\r\n3\r\n";
     for (int k = 0; k < 200; ++k) want += "0\r\n";
     EXPECT_EQ(read_file("tumblox.sav"), want);
-    EXPECT_FALSE(exists("tumblox.sav.new"));
+    EXPECT_TRUE(test::temp_files(".tumblox.sav").empty());
 }
 
 TEST_F(SavedGame, cellsStandRowByRowFromTheBottom) {
@@ -189,17 +189,19 @@ TEST_F(SavedGame, aFolderThatCannotBeWrittenKeepsThePreviousFile) {
         savegame();
     }
     EXPECT_EQ(read_file("tumblox.sav"), "old game");
-    EXPECT_FALSE(exists("tumblox.sav.new"));
+    EXPECT_TRUE(test::temp_files(".tumblox.sav").empty());
 }
 
 TEST_F(SavedGame, failedSaveKeepsThePreviousFile) {
     write("old game");
-    std::filesystem::create_directory("tumblox.sav.new");
     st.level = 1;
     st.col = st.nextcol = 1;
-    savegame();
+    {
+        test::FileSizeLimit full(100);  // the save fails part way, as on a full disk
+        savegame();
+    }
     EXPECT_EQ(read_file("tumblox.sav"), "old game");
-    EXPECT_TRUE(std::filesystem::is_directory("tumblox.sav.new"));
+    EXPECT_TRUE(test::temp_files(".tumblox.sav").empty());
 }
 
 }  // namespace
