@@ -233,6 +233,12 @@ TEST_F(ExpertsList, readingKeepsTheFirst500AndCutsLongLines) {
     EXPECT_EQ(experts.ahigh[500].substr(0, 6), "899502");
 }
 
+TEST_F(ExpertsList, readingStopsAfterABoundedNumberOfLines) {
+    write("tumblox.hi1", "high  100 first\n" + std::string(40000, '\n') + "high     50 too far\r\n");
+    readhigh();
+    EXPECT_EQ(experts.nhigh, 1);
+}
+
 TEST_F(ExpertsList, missingFileLeavesTheList) {
     experts.nhigh = 1;
     experts.ahigh[1] = "    10 kept";

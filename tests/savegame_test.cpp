@@ -151,6 +151,7 @@ TEST_F(SavedGame, damagedFilesChangeNothing) {
                           Case{"a cell of 9", file_with(204, "9")}, Case{"shape 0", file_with(3, "0")},
                           Case{"next shape 9", file_with(4, "9")}, Case{"a negative score", file_with(2, "-1")},
                           Case{"a score beyond 32 bits", file_with(2, "4294967296")},
+                          Case{"a score beyond six digits", file_with(2, "1000000")},
                           Case{"an empty line", file_with(100, "")}, Case{"an empty file", ""}}) {
         st = State{};
         some_game();
