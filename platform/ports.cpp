@@ -1,5 +1,6 @@
 #include "platform/ports.h"
 
+#include <fcntl.h>
 #include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,9 +20,24 @@
 
 namespace platform {
 
+namespace {
+
+// Opens a port for writing, following a link (to a printer device, say) but
+// never waiting in open: a named pipe without a reader does not open.
+std::FILE* open_port(const std::string& device, bool append) {
+    int fd = ::open(device.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | (append ? O_APPEND : O_TRUNC), 0666);
+    if (fd < 0) return nullptr;
+    std::FILE* f = nullptr;
+    if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0) f = ::fdopen(fd, append ? "ab" : "wb");
+    if (!f) ::close(fd);
+    return f;
+}
+
+}  // namespace
+
 bool port_ready(const std::string& device) {
     // Appending creates the file when needed and never truncates what is spooled.
-    std::FILE* f = std::fopen(device.c_str(), "ab");
+    std::FILE* f = open_port(device, true);
     if (!f) return false;
     std::fclose(f);
     return true;
@@ -40,7 +56,7 @@ std::string printer_device(int printer) {
 bool printer_print(int printer, std::span<const uint8_t> bytes) {
     std::string device = printer_device(printer);
     if (device.empty()) return false;
-    std::FILE* f = std::fopen(device.c_str(), "ab");
+    std::FILE* f = open_port(device, true);
     if (!f) return false;
     bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     return std::fclose(f) == 0 && written;
@@ -64,7 +80,7 @@ PortFile::~PortFile() { close(); }
 
 bool PortFile::open(const std::string& device) {
     close();
-    if (!device.empty()) file_ = std::fopen(device.c_str(), "wb");
+    if (!device.empty()) file_ = open_port(device, false);
     return file_ != nullptr;
 }
 

@@ -2,6 +2,7 @@
 // compared with the screen, the port checks and messages, the print-screen
 // picture, and the export hot keys from dialogs and plain poll loops.
 #include <png.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -494,6 +495,15 @@ TEST_F(ExportHotkeys, APrintoutThatFailsPartWayShowsPrinterNotReady) {
         EXPECT_TRUE(host.script_empty());
         EXPECT_EQ(toolkit::wins.nwin, 0);
     }
+}
+
+TEST_F(ExportHotkeys, APortThatIsAPipeWithoutAReaderIsNotReady) {
+    ASSERT_EQ(::mkfifo("LPT1", 0644), 0);
+    bool box_open = false;
+    host.key(keys::ctrl_p);
+    enter_when_a_box_opens(box_open);
+    poll_until_event();
+    EXPECT_TRUE(box_open);
 }
 
 TEST_F(ExportHotkeys, TheNinePinPrintoutAsksTheFirstParallelPortWhetherItIsReady) {
