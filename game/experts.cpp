@@ -1,14 +1,14 @@
 #include "game/experts.h"
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <system_error>
+#include <cstdio>
+#include <optional>
 
 #include "game/game.h"
 #include "game/sound.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/graph.h"
+#include "platform/ports.h"
 #include "toolkit/controls/buttons.h"
 #include "toolkit/controls/inputfield.h"
 #include "toolkit/screen/draw.h"
@@ -21,11 +21,13 @@ namespace game {
 
 namespace {
 
-namespace fs = std::filesystem;
-
 const std::string list_file = "tumblox.hi1";
 const std::string previous_file = "tumblox.hi2";
-const std::string new_list_file = "tumblox.hi1.new";
+// Reading stops at these bounds: 500 entries with their line ends take
+// some 33 KB, and a hand-made file with other lines between them may be
+// larger, but not endlessly.
+constexpr size_t list_read_limit = 1 << 20;
+constexpr size_t list_line_limit = 32767;
 constexpr std::string_view entry_prefix = "high ";
 constexpr size_t quote_columns = 40;
 constexpr uint16_t experts_shown = 20;  // places that count as experts, lines of the panel
@@ -38,40 +40,34 @@ std::string padded(std::string s, size_t width) {
     return s;
 }
 
-bool is_regular_file(const std::string& name) {
-    std::error_code ec;
-    return fs::is_regular_file(name, ec);
+// Keeps the current list as the previous version before the new one takes
+// its name. tumblox.hi2 is replaced in one step by a complete copy, so at
+// every moment a whole list stands under tumblox.hi1 or tumblox.hi2. False
+// when there is a list that could not be kept.
+bool keep_previous() {
+    if (!platform::InputFile(list_file).is_open()) return true;  // no list to keep
+    return platform::keep_copy(list_file, previous_file);
 }
 
-// Drops a temporary file of ours; never touches a directory of that name.
-void drop_temp(const std::string& name) {
-    std::error_code ec;
-    if (is_regular_file(name)) fs::remove(name, ec);
+// One line of the file, the line end CR LF, LF or a lone CR.
+std::string_view next_line(std::string_view text, size_t& pos) {
+    size_t end = text.find_first_of("\r\n", pos);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(pos, end - pos);
+    pos = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    return line;
 }
 
-bool write_complete(const std::string& name, const std::string& text) {
-    {
-        std::ofstream out(name, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out << text;
-        out.flush();
-        if (!out) {
-            out.close();
-            drop_temp(name);
-            return false;
-        }
-    }
-    return true;
-}
-
-// Keeps the current list as the previous version. A hard link keeps
-// tumblox.hi1 in place until the new file replaces it in one rename.
-void keep_previous() {
-    std::error_code ec;
-    if (!is_regular_file(list_file)) return;
-    if (is_regular_file(previous_file)) fs::remove(previous_file, ec);
-    fs::create_hard_link(list_file, previous_file, ec);
-    if (ec) fs::copy_file(list_file, previous_file, fs::copy_options::overwrite_existing, ec);
+// The start of the file that a list can use: a valid one is far shorter.
+std::optional<std::string> read_list_file() {
+    platform::InputFile in(list_file);
+    if (!in.is_open()) return std::nullopt;
+    std::string text(list_read_limit, '\0');
+    text.resize(std::fread(text.data(), 1, text.size(), in.stream()));
+    if (std::ferror(in.stream())) return std::nullopt;
+    // A file cut at the limit ends in part of a line, which does not count.
+    if (text.size() == list_read_limit) text.resize(text.find_last_of("\r\n") + 1);
+    return text;
 }
 
 std::string listtext() {
@@ -169,40 +165,29 @@ uint16_t rankof(int32_t score) {
 void parsehigh(std::string_view text, Experts& list) {
     list.nhigh = 0;
     size_t pos = 0;
-    while (pos < text.size() && list.nhigh < maxhigh) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(pos, end - pos);
-        pos = end + 1;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        line = line.substr(0, line_length);
+    for (size_t lines = 0; pos < text.size() && list.nhigh < maxhigh && lines < list_line_limit; ++lines) {
+        std::string_view line = next_line(text, pos).substr(0, line_length);
         if (!line.starts_with(entry_prefix)) continue;
         list.ahigh[++list.nhigh] = std::string(line.substr(entry_prefix.size(), entry_length));
     }
 }
 
 void readhigh() {
-    std::ifstream in(list_file, std::ios::binary);
-    if (!in) return;
-    std::ostringstream all;
-    all << in.rdbuf();
-    if (in.bad()) return;  // a read error: the list stays as it was
+    std::optional<std::string> text = read_list_file();
+    if (!text) return;  // cannot be read: the list stays as it was
     Experts loaded;
-    parsehigh(all.str(), loaded);
+    parsehigh(*text, loaded);
     experts.ahigh = std::move(loaded.ahigh);
     experts.nhigh = loaded.nhigh;
 }
 
 bool writehigh() {
-    if (!write_complete(new_list_file, listtext())) return false;
-    keep_previous();
-    std::error_code ec;
-    fs::rename(new_list_file, list_file, ec);
-    if (ec) {
-        drop_temp(new_list_file);
-        return false;
-    }
-    return true;
+    platform::ReplacingFile out(list_file);
+    if (!out.stream()) return false;
+    std::string text = listtext();
+    // The new list is whole on the disk before the previous one is kept.
+    if (std::fwrite(text.data(), 1, text.size(), out.stream()) != text.size() || !out.sync()) return false;
+    return keep_previous() && out.commit();
 }
 
 std::string datestr2() {

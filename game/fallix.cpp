@@ -87,7 +87,7 @@ void removerows() {
     for (;;) {
         st.crashline = crashtest();
         if (st.crashline == 0) return;
-        st.high += rowpoints();
+        st.high = std::min(st.high + rowpoints(), max_score);
         raiselevel();
         soundfx(fx_row);
         removeline(st.crashline);
@@ -147,7 +147,7 @@ void harddrop() {
     if (st.z >= zmax) return;
     while (fits(st.s, st.z - 1, st.orient)) {
         --st.z;
-        ++st.high;
+        if (st.high < max_score) ++st.high;
         st.bumm = true;
     }
 }

@@ -16,6 +16,9 @@ constexpr uint16_t xmin = 180;  // screen x of column 1
 constexpr uint16_t ymin = 50;   // screen y of the top of row zmax
 constexpr uint16_t xpre = 10;   // screen x of the left-hand panels
 constexpr uint16_t xhig = 410;  // screen x of the Experts panel
+// The score fills the six columns of an Experts entry; like an arcade
+// counter it stops at the largest number they hold.
+constexpr int32_t max_score = 999'999;
 constexpr uint8_t ncol = 7;     // shapes drawn at random below level 10
 
 struct State {

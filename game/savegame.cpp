@@ -1,9 +1,7 @@
 #include "game/savegame.h"
 
 #include <charconv>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <cstdio>
 #include <system_error>
 #include <vector>
 
@@ -11,6 +9,8 @@
 #include "game/board.h"
 #include "game/experts.h"
 #include "game/game.h"
+#include "platform/files.h"
+#include "platform/ports.h"
 #include "toolkit/screen/input.h"
 #include "toolkit/screen/windows.h"
 
@@ -18,21 +18,23 @@ namespace game {
 
 namespace {
 
-namespace fs = std::filesystem;
-
 const std::string save_file = "tumblox.sav";
-const std::string new_save_file = "tumblox.sav.new";
 constexpr size_t save_lines = 4 + size_t{zmax} * smax;
+// A saved game as written takes under 1 KB; lines with remarks after their
+// numbers may make it longer, but a larger file is no saved game.
+constexpr size_t save_read_limit = 16 * 1024;
 
-// Reads one line's integer: blanks around it are allowed, nothing else.
+bool blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+// Reads one line's integer, as a text file's integers are read: blanks
+// before it, a blank after it, and the rest of the line skipped.
 std::optional<int64_t> number_of(std::string_view line) {
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
     while (!line.empty() && blank(line.front())) line.remove_prefix(1);
-    while (!line.empty() && blank(line.back())) line.remove_suffix(1);
     if (!line.empty() && line.front() == '+') line.remove_prefix(1);
     int64_t v = 0;
     auto [end, ec] = std::from_chars(line.data(), line.data() + line.size(), v);
-    if (ec != std::errc{} || end != line.data() + line.size() || line.empty()) return std::nullopt;
+    if (ec != std::errc{} || end == line.data()) return std::nullopt;
+    if (end != line.data() + line.size() && !blank(*end)) return std::nullopt;  // "12a" is no number
     return v;
 }
 
@@ -81,15 +83,6 @@ void restart_piece() {
     st.bumm = false;
 }
 
-std::optional<std::string> read_whole(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream all;
-    all << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return all.str();
-}
-
 }  // namespace
 
 std::string savetext() {
@@ -108,7 +101,7 @@ std::optional<Saved> parsesave(std::string_view text) {
     if (lines.size() < save_lines) return std::nullopt;
     std::vector<std::optional<int64_t>> v;
     for (std::string_view l : lines) v.push_back(number_of(l));
-    if (!in_range(v[0], 1, 255) || !in_range(v[1], 0, INT32_MAX) || !in_range(v[2], 1, nshapes) ||
+    if (!in_range(v[0], 1, 255) || !in_range(v[1], 0, max_score) || !in_range(v[2], 1, nshapes) ||
         !in_range(v[3], 1, nshapes))
         return std::nullopt;
     Saved g;
@@ -126,25 +119,15 @@ std::optional<Saved> parsesave(std::string_view text) {
 }
 
 void savegame() {
-    {
-        std::ofstream out(new_save_file, std::ios::binary | std::ios::trunc);
-        if (!out) return;
-        out << savetext();
-        out.flush();
-        if (out) {
-            out.close();
-            std::error_code ec;
-            fs::rename(new_save_file, save_file, ec);
-            if (!ec) return;
-        }
-    }
-    // Something failed: the previous tumblox.sav stays as it was.
-    std::error_code ec;
-    if (fs::is_regular_file(new_save_file, ec)) fs::remove(new_save_file, ec);
+    // A failed write leaves the previous tumblox.sav as it was.
+    platform::ReplacingFile out(save_file);
+    if (!out.stream()) return;
+    std::string text = savetext();
+    if (std::fwrite(text.data(), 1, text.size(), out.stream()) == text.size()) out.commit();
 }
 
 void loadgame() {
-    std::optional<std::string> text = read_whole(save_file);
+    std::optional<std::string> text = platform::read_small_file(save_file, save_read_limit);
     if (!text) return;
     std::optional<Saved> g = parsesave(*text);
     if (!g) return;

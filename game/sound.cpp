@@ -1,11 +1,11 @@
 #include "game/sound.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <system_error>
+#include <optional>
+#include <string>
 
 #include "game/game.h"
+#include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/sound.h"
 #include "toolkit/screen/input.h"
@@ -92,19 +92,11 @@ void Write_dsp(uint8_t b) { platform::dsp_write(b); }
 
 uint16_t loadFile(std::vector<uint8_t>& buf, const std::string& name) {
     buf.clear();
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(name, ec)) return 0;
-    auto size = std::filesystem::file_size(name, ec);
-    if (ec || size == 0 || size > max_sample) return 0;
-    std::ifstream in(name, std::ios::binary);
-    if (!in) return 0;
-    std::vector<uint8_t> bytes(size);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
-    // Only a sample read whole may be played; one that changed meanwhile is refused.
-    if (static_cast<uintmax_t>(in.gcount()) != size || in.peek() != std::ifstream::traits_type::eof())
-        return 0;
-    buf = std::move(bytes);
-    return static_cast<uint16_t>(size);
+    // Only a regular file read whole, within a sample's size, may be played.
+    std::optional<std::string> bytes = platform::read_small_file(name, max_sample);
+    if (!bytes || bytes->empty()) return 0;
+    buf.assign(bytes->begin(), bytes->end());
+    return static_cast<uint16_t>(buf.size());
 }
 
 void unload(std::vector<uint8_t>& buf, uint16_t size) {

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 namespace platform {
 
 InputFile::InputFile(const std::string& path) {
@@ -37,6 +39,20 @@ std::optional<std::string> read_small_file(const std::string& path, std::size_t 
     if (got > limit || std::ferror(in.stream())) return std::nullopt;
     text.resize(got);
     return text;
+}
+
+bool write_own_file(const std::string& path, std::string_view text) {
+    ::unlink(path.c_str());
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    bool written = true;
+    for (std::size_t done = 0; written && done < text.size();) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        written = n > 0;
+        if (written) done += static_cast<std::size_t>(n);
+    }
+    return ::close(fd) == 0 && written;
 }
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -33,5 +34,11 @@ private:
 // The whole content of a regular file of at most limit bytes; nothing when it
 // does not open (as above) or is larger than that.
 std::optional<std::string> read_small_file(const std::string& path, std::size_t limit);
+
+// Writes a file the program keeps for itself under a fixed name: whatever
+// stands under that name (a file, a link to somewhere else) is removed, and
+// the file is created afresh, never through a link nor into one that
+// appeared meanwhile. False when it could not be written whole.
+bool write_own_file(const std::string& path, std::string_view text);
 
 }  // namespace platform

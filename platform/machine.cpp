@@ -1,6 +1,7 @@
 #include "platform/machine.h"
 
 #include <algorithm>
+#include <csignal>
 
 #include "platform/clock.h"
 #include "platform/keyboard.h"
@@ -38,7 +39,17 @@ void Damage::add(int left, int top, int right, int bottom) {
 
 Machine& machine() { return the_machine; }
 
+namespace {
+
+// A write past the file-size limit (ulimit -f) would end the program; with
+// the signal ignored it fails with EFBIG like a full disk, and each writer
+// reports it as the write failure it is.
+void ignore_file_size_signal() { std::signal(SIGXFSZ, SIG_IGN); }
+
+}  // namespace
+
 void reset(Host& host) {
+    ignore_file_size_signal();
     the_machine = Machine{};
     the_machine.host = &host;
 }

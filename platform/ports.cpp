@@ -1,11 +1,13 @@
 #include "platform/ports.h"
 
+#include <fcntl.h>
 #include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdlib>
@@ -13,13 +15,29 @@
 #include <utility>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/machine.h"
 
 namespace platform {
 
+namespace {
+
+// Opens a port for writing, following a link (to a printer device, say) but
+// never waiting in open: a named pipe without a reader does not open.
+std::FILE* open_port(const std::string& device, bool append) {
+    int fd = ::open(device.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | (append ? O_APPEND : O_TRUNC), 0666);
+    if (fd < 0) return nullptr;
+    std::FILE* f = nullptr;
+    if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0) f = ::fdopen(fd, append ? "ab" : "wb");
+    if (!f) ::close(fd);
+    return f;
+}
+
+}  // namespace
+
 bool port_ready(const std::string& device) {
     // Appending creates the file when needed and never truncates what is spooled.
-    std::FILE* f = std::fopen(device.c_str(), "ab");
+    std::FILE* f = open_port(device, true);
     if (!f) return false;
     std::fclose(f);
     return true;
@@ -38,7 +56,7 @@ std::string printer_device(int printer) {
 bool printer_print(int printer, std::span<const uint8_t> bytes) {
     std::string device = printer_device(printer);
     if (device.empty()) return false;
-    std::FILE* f = std::fopen(device.c_str(), "ab");
+    std::FILE* f = open_port(device, true);
     if (!f) return false;
     bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     return std::fclose(f) == 0 && written;
@@ -46,12 +64,14 @@ bool printer_print(int printer, std::span<const uint8_t> bytes) {
 
 // ---- PortFile ----
 
-PortFile::PortFile(PortFile&& other) noexcept : file_(std::exchange(other.file_, nullptr)) {}
+PortFile::PortFile(PortFile&& other) noexcept
+    : file_(std::exchange(other.file_, nullptr)), failed_(std::exchange(other.failed_, false)) {}
 
 PortFile& PortFile::operator=(PortFile&& other) noexcept {
     if (this != &other) {
         close();
         file_ = std::exchange(other.file_, nullptr);
+        failed_ = std::exchange(other.failed_, false);
     }
     return *this;
 }
@@ -60,25 +80,31 @@ PortFile::~PortFile() { close(); }
 
 bool PortFile::open(const std::string& device) {
     close();
-    if (!device.empty()) file_ = std::fopen(device.c_str(), "wb");
+    if (!device.empty()) file_ = open_port(device, false);
     return file_ != nullptr;
 }
 
 void PortFile::write(std::span<const uint8_t> bytes) {
-    if (file_) std::fwrite(bytes.data(), 1, bytes.size(), file_);
+    if (file_ && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) failed_ = true;
 }
 
 void PortFile::write(std::string_view text) {
-    if (file_) std::fwrite(text.data(), 1, text.size(), file_);
+    if (file_ && std::fwrite(text.data(), 1, text.size(), file_) != text.size()) failed_ = true;
 }
 
-void PortFile::close() {
-    if (file_) std::fclose(std::exchange(file_, nullptr));
+bool PortFile::close() {
+    bool written = !std::exchange(failed_, false);
+    if (file_) written = std::fclose(std::exchange(file_, nullptr)) == 0 && written;
+    return written;
 }
 
 // ---- ReplacingFile ----
 
 namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view temp_suffix = ".XXXXXX";
 
 // The mode a newly created file gets from the process's umask.
 mode_t creation_mode() {
@@ -87,19 +113,60 @@ mode_t creation_mode() {
     return 0666 & ~mask;
 }
 
+// A replacement keeps the permissions of the file it replaces.
+mode_t replacement_mode(const std::string& target) {
+    struct stat st{};
+    if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 0777;
+    return creation_mode();
+}
+
+std::string folder_of(const fs::path& path) {
+    return path.parent_path().empty() ? std::string(".") : path.parent_path().string();
+}
+
+// The hidden name beside target that its temporary files take: ".name." and
+// six letters or digits.
+std::string temp_prefix(const fs::path& path) { return "." + path.filename().string() + "."; }
+
+bool is_temp_name(const std::string& name, const std::string& prefix) {
+    if (name.size() != prefix.size() + temp_suffix.size() - 1 || !name.starts_with(prefix)) return false;
+    return std::all_of(name.begin() + prefix.size(), name.end(),
+                       [](unsigned char c) { return std::isalnum(c); });
+}
+
+// Temporary files that a write killed half way left behind: regular files of
+// this target's own pattern, never anything else.
+void remove_stale_temps(const fs::path& path) {
+    std::string folder = folder_of(path), prefix = temp_prefix(path);
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        std::error_code kind;
+        if (is_temp_name(name, prefix) && it->symlink_status(kind).type() == fs::file_type::regular)
+            ::unlink(it->path().c_str());
+    }
+}
+
+// A fresh, exclusively created temporary file beside target; -1 on failure.
+int make_temp(const fs::path& path, std::string& name) {
+    std::string pattern = (fs::path(folder_of(path)) / (temp_prefix(path) + std::string(temp_suffix.substr(1)))).string();
+    std::vector<char> chars(pattern.begin(), pattern.end());
+    chars.push_back('\0');
+    int fd = ::mkstemp(chars.data());
+    if (fd >= 0) name = chars.data();
+    return fd;
+}
+
 }  // namespace
 
 ReplacingFile::ReplacingFile(const std::string& target) : target_(target) {
-    std::filesystem::path path(target);
+    fs::path path(target);
     if (path.filename().empty()) return;  // a directory name, no file
+    remove_stale_temps(path);
     // mkstemp creates the name exclusively, so it never opens someone else's file.
-    std::string pattern = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    int fd = ::mkstemp(name.data());
+    int fd = make_temp(path, temp_);
     if (fd < 0) return;
-    temp_ = name.data();
-    ::fchmod(fd, creation_mode());
+    ::fchmod(fd, replacement_mode(target));
     file_ = ::fdopen(fd, "wb");
     if (!file_) {
         ::close(fd);
@@ -111,13 +178,18 @@ ReplacingFile::~ReplacingFile() { discard(); }
 
 void ReplacingFile::discard() {
     if (file_) std::fclose(std::exchange(file_, nullptr));
-    if (!temp_.empty()) std::remove(temp_.c_str());
+    if (!temp_.empty()) ::unlink(temp_.c_str());
     temp_.clear();
+}
+
+bool ReplacingFile::sync() {
+    return file_ && !std::ferror(file_) && std::fflush(file_) == 0 && ::fsync(::fileno(file_)) == 0;
 }
 
 bool ReplacingFile::commit() {
     if (!file_) return false;
-    bool written = !std::ferror(file_) && std::fflush(file_) == 0 && ::fsync(::fileno(file_)) == 0;
+    // The data reaches the disk before the name points at it.
+    bool written = sync();
     written = std::fclose(std::exchange(file_, nullptr)) == 0 && written;
     if (!written || std::rename(temp_.c_str(), target_.c_str()) != 0) {
         discard();
@@ -125,6 +197,31 @@ bool ReplacingFile::commit() {
     }
     temp_.clear();
     return true;
+}
+
+bool keep_copy(const std::string& from, const std::string& to) {
+    InputFile in(from);
+    if (!in.is_open()) return false;
+    fs::path path(to);
+    if (path.filename().empty()) return false;
+    // A second name for the same file: instant, whatever its size.
+    std::string temp;
+    int fd = make_temp(path, temp);
+    if (fd >= 0) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        if (::link(from.c_str(), temp.c_str()) == 0) {
+            if (std::rename(temp.c_str(), to.c_str()) == 0) return true;
+            ::unlink(temp.c_str());
+        }
+    }
+    // Where the file system has no links: a copy that replaces to when complete.
+    ReplacingFile out(to);
+    if (!out.stream()) return false;
+    std::vector<char> chunk(64 * 1024);
+    while (std::size_t got = std::fread(chunk.data(), 1, chunk.size(), in.stream()))
+        if (std::fwrite(chunk.data(), 1, got, out.stream()) != got) return false;
+    return !std::ferror(in.stream()) && out.commit();
 }
 
 // ---- print screen ----

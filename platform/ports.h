@@ -30,8 +30,10 @@ std::string printer_device(int printer);
 // False when they could not all be written.
 bool printer_print(int printer, std::span<const uint8_t> bytes);
 
-// A port opened as a file for writing: creating or truncating its spool file.
-// Writes to a port that did not open are dropped, as on a missing device.
+// A port opened as a file for writing: creating or truncating its spool file
+// (through a link, which may lead to a printer device: ln -s /dev/usb/lp0 LPT1).
+// Writes to a port that did not open are dropped, as on a missing device;
+// close answers whether everything written since open reached the port.
 class PortFile {
 public:
     PortFile() = default;
@@ -45,15 +47,20 @@ public:
     bool is_open() const { return file_ != nullptr; }
     void write(std::span<const uint8_t> bytes);
     void write(std::string_view text);
-    void close();
+    bool close();
 
 private:
     std::FILE* file_ = nullptr;
+    bool failed_ = false;
 };
 
-// A file written beside its target under a temporary name and renamed over
-// it only when complete, so a failed write never leaves half a file behind
-// nor destroys the previous good copy.
+// A file written beside its target under a temporary name (".name.XXXXXX",
+// made with mkstemp) and renamed over it only when complete and on the disk,
+// so a failed write never leaves half a file behind nor destroys the
+// previous good copy. The replacement keeps the permissions of the file it
+// replaces; a new file gets the usual ones. Temporary files of the same
+// target that a killed write left behind are removed when the next one
+// starts. Every writer that replaces a whole file goes through this.
 class ReplacingFile {
 public:
     explicit ReplacingFile(const std::string& target);
@@ -63,7 +70,10 @@ public:
 
     // Null when the temporary file could not be made.
     std::FILE* stream() const { return file_; }
-    // Flushes, closes and renames; false on any failure, the target untouched.
+    // Puts what was written on the disk, the target still untouched; false
+    // when not all of it could be written.
+    bool sync();
+    // Syncs, closes and renames; false on any failure, the target untouched.
     bool commit();
 
 private:
@@ -71,6 +81,11 @@ private:
     std::string target_, temp_;
     std::FILE* file_ = nullptr;
 };
+
+// Makes to a complete copy of the regular file from, in one step (a second
+// name for it, or a copy through a ReplacingFile where links do not work).
+// False, with to as it was, when that cannot be done.
+bool keep_copy(const std::string& from, const std::string& to);
 
 // The BIOS print-screen service: the whole screen, as it shows through the
 // palette and the DAC, goes to the device as a PNG picture named after it

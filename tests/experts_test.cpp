@@ -233,6 +233,12 @@ TEST_F(ExpertsList, readingKeepsTheFirst500AndCutsLongLines) {
     EXPECT_EQ(experts.ahigh[500].substr(0, 6), "899502");
 }
 
+TEST_F(ExpertsList, readingStopsAfterABoundedNumberOfLines) {
+    write("tumblox.hi1", "high  100 first\n" + std::string(40000, '\n') + "high     50 too far\r\n");
+    readhigh();
+    EXPECT_EQ(experts.nhigh, 1);
+}
+
 TEST_F(ExpertsList, missingFileLeavesTheList) {
     experts.nhigh = 1;
     experts.ahigh[1] = "    10 kept";
@@ -262,17 +268,18 @@ TEST_F(ExpertsList, failedWriteKeepsThePreviousCompleteFile) {
     write("tumblox.hi2", "older");
     readhigh();
     experts.ahigh[1] = "   999 changed";
-    std::filesystem::create_directory("tumblox.hi1.new");  // the new file cannot be made
-    EXPECT_FALSE(writehigh());
+    {
+        test::FileSizeLimit full(100);  // the new list fails part way, as on a full disk
+        EXPECT_FALSE(writehigh());
+    }
     EXPECT_EQ(read_file("tumblox.hi1"), old);
     EXPECT_EQ(read_file("tumblox.hi2"), "older");
-    EXPECT_TRUE(std::filesystem::is_directory("tumblox.hi1.new")) << "not ours to remove";
+    EXPECT_TRUE(test::temp_files(".tumblox.hi").empty());
     EXPECT_EQ(experts.nhigh, 3);
     EXPECT_EQ(experts.ahigh[1], "   999 changed");
-    std::filesystem::remove("tumblox.hi1.new");
     EXPECT_TRUE(writehigh());
     EXPECT_EQ(read_file("tumblox.hi2"), old);
-    EXPECT_FALSE(exists("tumblox.hi1.new"));
+    EXPECT_TRUE(test::temp_files(".tumblox.hi").empty());
 }
 
 TEST_F(ExpertsList, firstWriteMakesNoPreviousVersion) {

@@ -2,6 +2,7 @@
 // compared with the screen, the port checks and messages, the print-screen
 // picture, and the export hot keys from dialogs and plain poll loops.
 #include <png.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -381,6 +382,17 @@ protected:
             toolkit::add_hotkey(code, nullptr);
         Hardcopy::TearDown();
     }
+    // Answers a message box with Enter once it shows (within five seconds).
+    void enter_when_a_box_opens(bool& seen, int tries = 50) {
+        host.after(100'000, [this, &seen, tries] {
+            if (toolkit::wins.nwin == 1) {
+                seen = true;
+                host.key(keys::enter);
+            } else if (tries > 1) {
+                enter_when_a_box_opens(seen, tries - 1);
+            }
+        });
+    }
     // Polls as a plain waiting loop does, until an event is reported.
     int16_t poll_until_event() {
         while (!toolkit::pressed()) {
@@ -462,6 +474,57 @@ TEST_F(ExportHotkeys, PrinterInAFolderThatCannotBeWrittenIsNotReady) {
     }
     EXPECT_TRUE(box_open);
     EXPECT_FALSE(exists("LPT1"));
+}
+
+// A printout that does not reach the port whole says so, like a printer
+// that is not ready, for each kind of printer and each way to fail.
+TEST_F(ExportHotkeys, APrintoutThatFailsPartWayShowsPrinterNotReady) {
+    for (uint8_t type : {1, 2, 4, 9}) {
+        SCOPED_TRACE(int{type});
+        std::filesystem::remove("LPT1");
+        std::filesystem::remove("LPT1.png");
+        toolkit::cfg.printertype = type;
+        bool box_open = false;
+        host.key(keys::ctrl_p);
+        enter_when_a_box_opens(box_open);
+        {
+            test::FileSizeLimit full(100);  // as a full disk
+            poll_until_event();
+        }
+        EXPECT_TRUE(box_open);
+        EXPECT_TRUE(host.script_empty());
+        EXPECT_EQ(toolkit::wins.nwin, 0);
+    }
+}
+
+TEST_F(ExportHotkeys, APortThatIsAPipeWithoutAReaderIsNotReady) {
+    ASSERT_EQ(::mkfifo("LPT1", 0644), 0);
+    bool box_open = false;
+    host.key(keys::ctrl_p);
+    enter_when_a_box_opens(box_open);
+    poll_until_event();
+    EXPECT_TRUE(box_open);
+}
+
+TEST_F(ExportHotkeys, TheNinePinPrintoutAsksTheFirstParallelPortWhetherItIsReady) {
+    toolkit::cfg.printertype = 1;
+    toolkit::cfg.printerport = 2;
+    std::filesystem::create_directory("LPT2");  // the chosen port is not ready, LPT1 is
+    host.key(keys::ctrl_p);
+    poll_until_event();
+    EXPECT_TRUE(decode_9pin(spool()).complete);
+    EXPECT_TRUE(host.script_empty()) << "no message box";
+
+    std::filesystem::remove("LPT1");
+    std::filesystem::remove("LPT2");
+    std::filesystem::create_directory("LPT1");  // now the other way round
+    bool box_open = false;
+    host.key(keys::ctrl_p);
+    host.after(100'000, [&] { box_open = toolkit::wins.nwin == 1; });
+    host.key(keys::enter, 200'000);
+    poll_until_event();
+    EXPECT_TRUE(box_open);
+    EXPECT_TRUE(std::filesystem::is_empty("LPT1"));
 }
 
 TEST_F(ExportHotkeys, LoopInterruptedKeepsItsPointerActivationCodeAndFirstPassFlag) {

@@ -61,7 +61,7 @@ TEST_F(SavedGame, fileRightAfterANewGame) {
     std::string want = "1\r\n0\r\n6\r\n3\r\n";
     for (int k = 0; k < 200; ++k) want += "0\r\n";
     EXPECT_EQ(read_file("tumblox.sav"), want);
-    EXPECT_FALSE(exists("tumblox.sav.new"));
+    EXPECT_TRUE(test::temp_files(".tumblox.sav").empty());
 }
 
 TEST_F(SavedGame, cellsStandRowByRowFromTheBottom) {
@@ -151,6 +151,7 @@ TEST_F(SavedGame, damagedFilesChangeNothing) {
                           Case{"a cell of 9", file_with(204, "9")}, Case{"shape 0", file_with(3, "0")},
                           Case{"next shape 9", file_with(4, "9")}, Case{"a negative score", file_with(2, "-1")},
                           Case{"a score beyond 32 bits", file_with(2, "4294967296")},
+                          Case{"a score beyond six digits", file_with(2, "1000000")},
                           Case{"an empty line", file_with(100, "")}, Case{"an empty file", ""}}) {
         st = State{};
         some_game();
@@ -189,17 +190,19 @@ TEST_F(SavedGame, aFolderThatCannotBeWrittenKeepsThePreviousFile) {
         savegame();
     }
     EXPECT_EQ(read_file("tumblox.sav"), "old game");
-    EXPECT_FALSE(exists("tumblox.sav.new"));
+    EXPECT_TRUE(test::temp_files(".tumblox.sav").empty());
 }
 
 TEST_F(SavedGame, failedSaveKeepsThePreviousFile) {
     write("old game");
-    std::filesystem::create_directory("tumblox.sav.new");
     st.level = 1;
     st.col = st.nextcol = 1;
-    savegame();
+    {
+        test::FileSizeLimit full(100);  // the save fails part way, as on a full disk
+        savegame();
+    }
     EXPECT_EQ(read_file("tumblox.sav"), "old game");
-    EXPECT_TRUE(std::filesystem::is_directory("tumblox.sav.new"));
+    EXPECT_TRUE(test::temp_files(".tumblox.sav").empty());
 }
 
 }  // namespace

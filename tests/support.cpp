@@ -1,5 +1,6 @@
 #include "tests/support.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -47,6 +48,29 @@ ReadOnlyFolder::~ReadOnlyFolder() {
         EXPECT_EQ(::setegid(0), 0);
     }
     std::filesystem::permissions(folder_, mode_);
+}
+
+FileSizeLimit::FileSizeLimit(unsigned long limit) {
+    rlimit old{};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    previous_ = old.rlim_cur;
+    rlimit now = old;
+    now.rlim_cur = limit;
+    EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &now), 0);
+}
+
+FileSizeLimit::~FileSizeLimit() {
+    rlimit now{};
+    ::getrlimit(RLIMIT_FSIZE, &now);
+    now.rlim_cur = previous_;
+    ::setrlimit(RLIMIT_FSIZE, &now);
+}
+
+std::vector<std::string> temp_files(const std::string& prefix) {
+    std::vector<std::string> found;
+    for (const auto& e : std::filesystem::directory_iterator("."))
+        if (e.path().filename().string().starts_with(prefix)) found.push_back(e.path().filename().string());
+    return found;
 }
 
 void Bench::SetUp() {

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/headless/headless_host.h"
 
@@ -29,6 +30,23 @@ private:
     std::filesystem::perms mode_;
     bool dropped_ = false;
 };
+
+// While it lives, no file can grow past limit bytes (RLIMIT_FSIZE): writes
+// fail part way with EFBIG, as on a full disk, also for the superuser.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(unsigned long limit);
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    ~FileSizeLimit();
+
+private:
+    unsigned long previous_ = 0;
+};
+
+// The hidden temporary files in the current folder whose names start with
+// prefix (".tumblox.hi1." and the like).
+std::vector<std::string> temp_files(const std::string& prefix);
 
 class Bench : public ::testing::Test {
 protected:

@@ -40,7 +40,7 @@ private:
 // A printout only starts on a ready printer; otherwise the user is told.
 void print_screen_as(uint8_t mode) {
     CallerState keep;
-    if (printerready())
+    if (hardcopyready(cfg.printertype))
         hardcopy(cfg.printertype, mode);
     else
         printererror();

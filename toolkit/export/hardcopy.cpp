@@ -90,6 +90,11 @@ bool printerready() {
     return valid_port() && printer_status(cfg.printerstr[cfg.printerport]) == printer_status_ready;
 }
 
+bool hardcopyready(uint8_t ptype) {
+    if (ptype == 1) return printer_status(printer_device(first_parallel_printer)) == printer_status_ready;
+    return printerready();
+}
+
 void printererror() { printer_message("Printer not ready"); }
 
 void printertypeerror() { printer_message("Wrong Printertype"); }
@@ -101,16 +106,16 @@ void openlst() {
         prn.lst.close();
 }
 
-void hardcopy9(uint8_t mode) {
-    printer_print(first_parallel_printer, spacing_24);
+bool hardcopy9(uint8_t mode) {
+    if (!printer_print(first_parallel_printer, spacing_24)) return false;
     Bytes band;
     for (int b = 0; b < screen_height / 8; ++b) {
         band.clear();
         band9(b, mode, band);
-        printer_print(first_parallel_printer, band);
-        if (keypressed()) return;  // the key stays for the caller
+        if (!printer_print(first_parallel_printer, band)) return false;
+        if (keypressed()) return true;  // the key stays for the caller
     }
-    printer_print(first_parallel_printer, spacing_default);
+    return printer_print(first_parallel_printer, spacing_default);
 }
 
 void hardcopy24(uint8_t mode) {
@@ -144,16 +149,20 @@ void hardcopy(uint8_t ptype, uint8_t mode) {
     Viewport view = getviewsettings();
     setviewport(0, 0, screen_width - 1, screen_height - 1, false);
     openlst();
+    bool sent = true;
     switch (ptype) {
-    case 1: hardcopy9(mode); break;
-    case 2: hardcopy24(mode); break;
-    case 3: case 4: case 5: hardcopylaser(mode); break;
+    case 1: sent = hardcopy9(mode); break;
+    case 2: sent = prn.lst.is_open(); hardcopy24(mode); break;
+    case 3: case 4: case 5: sent = prn.lst.is_open(); hardcopylaser(mode); break;
     case 6: case 7: case 8: printertypeerror(); break;
-    case 9: if (valid_port()) print_screen(cfg.printerstr[cfg.printerport]); break;
+    case 9: sent = valid_port() && print_screen(cfg.printerstr[cfg.printerport]); break;
     default: break;
     }
-    prn.lst.close();
+    sent = prn.lst.close() && sent;
     setviewport(view.x1, view.y1, view.x2, view.y2, view.clip);
+    // A printout that did not reach the port whole (a full disk, a device
+    // that failed) is not lost without a word.
+    if (!sent) printererror();
 }
 
 }  // namespace toolkit

@@ -29,14 +29,18 @@ struct Printer {
 inline Printer prn;
 
 bool printerready();
+// Whether the printer that a printout of this type goes to is ready: the
+// 9-pin printout always goes to the first parallel port.
+bool hardcopyready(uint8_t ptype);
 void printererror();
 void printertypeerror();
 void openlst();
 void hardcopy(uint8_t ptype, uint8_t mode);
 
 // The three printer streams; hardcopy calls them with the viewport on the
-// whole screen and lst open.
-void hardcopy9(uint8_t mode);
+// whole screen and lst open. hardcopy9 answers whether all it sent arrived;
+// the others write to lst, whose close tells.
+bool hardcopy9(uint8_t mode);
 void hardcopy24(uint8_t mode);
 void hardcopylaser(uint8_t mode);
 

@@ -1,10 +1,11 @@
 #include "toolkit/screen/startup.h"
 
-#include <fstream>
+#include <string>
 
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/dos.h"
+#include "platform/files.h"
 #include "platform/graph.h"
 #include "platform/mouse.h"
 #include "toolkit/screen/settings.h"
@@ -17,11 +18,9 @@ using namespace platform;
 namespace {
 
 // The stage in progress stays on disk, so a start that stops leaves its name.
-// A write-protected disk does not stop the start.
-void stage(const char* name) {
-    std::ofstream f(error_file, std::ios::binary | std::ios::trunc);
-    f << name << "\r\n";
-}
+// The file is made afresh each time, never written through a link that
+// someone put in its place. A write-protected disk does not stop the start.
+void stage(const char* name) { write_own_file(error_file, std::string(name) + "\r\n"); }
 
 [[noreturn]] void refuse(const char* message) {
     console_clear();

@@ -1,0 +1,205 @@
+// The game's files as a player meets them in the running program: hand-made
+// and damaged files, a file-size limit, files of a restricted mode, and the
+// remains of a write that was killed.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "game/experts.h"
+#include "game/game.h"
+#include "tests/program.h"
+#include "toolkit/screen/windows.h"
+
+namespace {
+
+using namespace game;
+namespace fs = std::filesystem;
+namespace keys = platform::keys;
+using test::ms;
+using test::second;
+
+std::string saved_game(const std::string& level, const std::string& score) {
+    std::string text = level + "\r\n" + score + "\r\n2\r\n3\r\n";
+    for (int k = 0; k < 200; ++k) text += "0\r\n";
+    return text;
+}
+
+std::string list_of(int n, const std::string& line_end) {
+    std::string text;
+    for (int k = 0; k < n; ++k) text += "high " + entrytext(3000 - 100 * k, "player", " 1.1.95 ") + line_end;
+    return text;
+}
+
+unsigned mode_of(const std::string& name) { return static_cast<unsigned>(fs::status(name).permissions() & fs::perms::all); }
+
+class GameFiles : public test::Program {
+protected:
+    // Hard drops stack the pieces until no new piece fits; then in_dialog
+    // runs with the Game Over dialog open.
+    void drop_until_game_over(std::function<void()> in_dialog, int64_t after_us = 0) {
+        at_start([this, in_dialog, after_us] {
+            host.key(keys::space, after_us);
+            host.after(after_us, [this] {
+                dropping = true;
+                drop();
+            });
+            when([] { return st.play && toolkit::wins.nwin == 6 && toolkit::wins.win[6].x == 160; },
+                 [this, in_dialog] {
+                     dropping = false;
+                     in_dialog();
+                 });
+        });
+    }
+    // The dialog's "Quit game" button ends the program after the list is written.
+    void quit_at_game_over(int64_t after_us = 0) {
+        drop_until_game_over([this] { host.click(335, 260, 0, 100 * ms); }, after_us);
+    }
+    // At the start, while paused: F4 saves the game, Alt+C takes a photo.
+    void save_and_photo_at_start() {
+        at_start([this] {
+            host.key(keys::f4, 0);
+            host.key(keys::alt_c, 100 * ms);
+            host.key(keys::ch('o'), 200 * ms);
+        });
+    }
+    void drop() {
+        host.after(450 * ms, [this] {
+            if (!dropping) return;
+            host.key(keys::down, 0);
+            drop();
+        });
+    }
+    bool dropping = false;
+};
+
+TEST_F(GameFiles, aSavedGameLineWithTextAfterItsNumberLoads) {
+    std::ofstream("tumblox.sav", std::ios::binary) << saved_game("5 abc", "1200\tpoints");
+    State after;
+    at_start([&] {
+        host.key(keys::f3, 0);
+        host.after(100 * ms, [&] { after = st; });
+        host.key(keys::f5, 200 * ms);
+    });
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(after.level, 5);
+    EXPECT_EQ(after.high, 1200);
+}
+
+TEST_F(GameFiles, theScoreStopsAtSixDigits) {
+    std::ofstream("tumblox.sav", std::ios::binary) << saved_game("10", "999990");
+    int32_t after = 0;
+    at_start([&] {
+        host.key(keys::f3, 0);
+        host.key(keys::space, 100 * ms);
+        when([] { return st.play && st.z < zmax; }, [&] {
+            host.key(keys::down, 0);  // a hard drop scores a point a row
+            when([] { return st.z == zmax; }, [&] {
+                after = st.high;
+                host.key(keys::f5, 0);
+            });
+        });
+    });
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(after, max_score);
+}
+
+TEST_F(GameFiles, anExpertsListWithLoneCrLineEndsKeepsAllItsEntries) {
+    std::ofstream("tumblox.hi1", std::ios::binary) << list_of(30, "\r");
+    quit_at_game_over();
+    EXPECT_EQ(run(), 0);
+    std::string written = read_file("tumblox.hi1");
+    EXPECT_EQ(experts.nhigh, 30) << "the game's score ranks below them";
+    EXPECT_EQ(written, list_of(30, "\r\n")) << "written back with CR LF";
+}
+
+TEST_F(GameFiles, thePreviousListIsNeverLost) {
+    std::string previous = list_of(3, "\r\n");
+    std::ofstream("tumblox.hi1", std::ios::binary) << previous;
+    fs::create_directories("tumblox.hi2/not a file");  // the previous list cannot be kept there
+    quit_at_game_over();
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(read_file("tumblox.hi1"), previous) << "the list stays where it was";
+    EXPECT_TRUE(fs::is_directory("tumblox.hi2/not a file"));
+    EXPECT_TRUE(test::temp_files(".tumblox.hi").empty());
+}
+
+TEST_F(GameFiles, aGameOverKeepsThePreviousListAsTheBackup) {
+    std::string previous = list_of(3, "\r\n");
+    std::ofstream("tumblox.hi1", std::ios::binary) << previous;
+    std::ofstream("tumblox.hi2", std::ios::binary) << "older";
+    quit_at_game_over();
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(read_file("tumblox.hi2"), previous);
+    EXPECT_EQ(read_file("tumblox.hi1").substr(0, previous.size()), previous);
+    EXPECT_GT(read_file("tumblox.hi1").size(), previous.size()) << "the new entry";
+}
+
+TEST_F(GameFiles, aReplacedFileKeepsItsMode) {
+    for (const char* name : {"tumblox.hi1", "tumblox.sav", "noname.pcx"}) {
+        std::ofstream(name, std::ios::binary) << "old";
+        fs::permissions(name, fs::perms::owner_read | fs::perms::owner_write);
+    }
+    save_and_photo_at_start();
+    quit_at_game_over(500 * ms);
+    EXPECT_EQ(run(), 0);
+    for (const char* name : {"tumblox.hi1", "tumblox.sav", "noname.pcx"}) {
+        EXPECT_NE(read_file(name), "old") << name << " was rewritten";
+        EXPECT_EQ(mode_of(name), 0600u) << name;
+    }
+}
+
+TEST_F(GameFiles, aWriteRemovesTheTemporaryFilesThatAKilledWriteLeft) {
+    for (const char* stale : {".noname.pcx.Ab12Cd", ".tumblox.sav.x9Y8z7", ".tumblox.hi1.QqQqQq"})
+        std::ofstream(stale) << "half";
+    std::ofstream(".noname.pcx.notours") << "kept";      // not of the pattern
+    std::ofstream(".other.pcx.Ab12Cd") << "kept";        // another file's
+    fs::create_directory(".tumblox.sav.Dir123");          // not a file
+    save_and_photo_at_start();
+    quit_at_game_over(500 * ms);
+    EXPECT_EQ(run(), 0);
+    for (const char* stale : {".noname.pcx.Ab12Cd", ".tumblox.sav.x9Y8z7", ".tumblox.hi1.QqQqQq"})
+        EXPECT_FALSE(exists(stale)) << stale;
+    EXPECT_TRUE(exists(".noname.pcx.notours"));
+    EXPECT_TRUE(exists(".other.pcx.Ab12Cd"));
+    EXPECT_TRUE(fs::is_directory(".tumblox.sav.Dir123"));
+}
+
+// Under a file-size limit (ulimit -f) with the signal as the shell leaves it.
+class FileSizeLimited : public GameFiles {
+protected:
+    void SetUp() override {
+        std::signal(SIGXFSZ, SIG_DFL);
+        GameFiles::SetUp();
+    }
+};
+
+TEST_F(FileSizeLimited, aWritePastTheLimitFailsAndTheProgramGoesOn) {
+    std::ofstream("tumblox.sav", std::ios::binary) << "old game";
+    bool photo_box = false;
+    at_start([&] {
+        int windows = toolkit::wins.nwin;
+        host.after(400 * ms, [&, windows] { photo_box = toolkit::wins.nwin == windows + 1; });
+        host.key(keys::f4, 0);
+        host.key(keys::alt_c, 100 * ms);
+        host.key(keys::ch('o'), 200 * ms);
+        host.key(keys::enter, 500 * ms);
+        host.key(keys::f5, 700 * ms);
+    });
+    int code = 0;
+    {
+        test::FileSizeLimit limit(300);
+        code = run();
+    }
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(output, "Have a nice day !\n");
+    EXPECT_TRUE(photo_box) << "\"Photo not saved\"";
+    EXPECT_FALSE(exists("noname.pcx"));
+    EXPECT_EQ(read_file("tumblox.sav"), "old game");
+}
+
+}  // namespace
