@@ -67,17 +67,18 @@ int64_t next_deadline(int64_t now) {
     int64_t when = next_tick_us(now);
     if (m.kbd.held_scan >= 0 && m.kbd.held_word >= 0) when = std::min(when, m.kbd.next_repeat_us);
     if (m.screen_dirty || m.pointer_dirty) when = std::min(when, m.last_present_us + present_interval_us);
+    when = std::min(when, next_mouse_transition_us(now));
     return std::max(when, now);
 }
 
 // Input the program has not read yet: a poll loop about to sleep would
-// otherwise leave it waiting for the next tick.
-bool input_waiting() {
+// otherwise leave it waiting for the next tick. A mouse transition counts
+// while it waits in the driver's queue; once visible, the program reads what
+// it wants of it (the middle button's counts, for one, never).
+bool input_waiting(int64_t now) {
     const Machine& m = the_machine;
     if (!m.kbd.buffer.empty() || m.kbd.pending_scan >= 0) return true;
-    for (const auto& c : m.mouse.count)
-        if (c.presses || c.releases) return true;
-    return false;
+    return mouse_transition_waiting(now);
 }
 
 }  // namespace
@@ -86,7 +87,7 @@ void poll_point(bool found) {
     Machine& m = the_machine;
     int64_t now = m.host->now_us();
     present_if_due(now);
-    if (found || input_waiting()) {
+    if (found || input_waiting(now)) {
         m.empty_polls = 0;
         m.host->pump(0);
         repeat_keys(m.host->now_us());

@@ -223,13 +223,15 @@ void SdlHost::handle(const SDL_Event& event) {
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
+        // The side buttons have no place in the PC's driver; the wheel comes
+        // as SDL_MOUSEWHEEL and is dropped with every other event not named here.
         const int button = event.button.button == SDL_BUTTON_LEFT    ? 0
                            : event.button.button == SDL_BUTTON_RIGHT  ? 1
                            : event.button.button == SDL_BUTTON_MIDDLE ? 2
                                                                       : -1;
         if (button < 0) break;
         mouse_move(to_screen_x(event.button.x), to_screen_y(event.button.y));
-        mouse_button(button, event.type == SDL_MOUSEBUTTONDOWN);
+        mouse_button(button, event.type == SDL_MOUSEBUTTONDOWN, now_us());
         break;
     }
     default:
