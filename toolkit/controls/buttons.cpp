@@ -24,8 +24,11 @@ bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
 
 char upper_letter(uint8_t c) { return static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c); }
 
-// The upper-cased low byte of code appears in the caption.
+// The upper-cased low byte of code appears in the caption. A blank is no
+// hot key: it stands between the words of many captions, and Space would
+// start every such button of a dialog at once.
 bool answers_to(std::string_view caption, int16_t code) {
+    if ((code & 0xFF) == ' ') return false;
     return caption.find(upper_letter(static_cast<uint8_t>(code & 0xFF))) != std::string_view::npos;
 }
 
