@@ -111,6 +111,23 @@ TEST_F(GameLoop, startsPausedWithTheHelpPanelAndThePieceWaitingAtTheTop) {
     EXPECT_EQ(platform::machine().kbd.rate_code, 15);
 }
 
+TEST_F(GameLoop, aPausedPieceRestingOnTheStackStaysAsItIsForAMinute) {
+    State later;
+    at_start([&] {
+        replace_piece(2);  // the square, rows 20 and 19 of columns 5 and 6
+        st.field[18][5] = 1;
+        block(5, 18, 1);
+        host.after(60 * second, [&] { later = st; });
+        host.key(keys::f5, 60 * second + ms);
+    });
+    EXPECT_EQ(run(), 0);
+    EXPECT_FALSE(later.play);
+    EXPECT_EQ(later.z, zmax);
+    EXPECT_EQ(later.col, 2) << "no next piece entered";
+    EXPECT_EQ(later.field[19][5], 0) << "nothing settled";
+    EXPECT_EQ(gameloop.settled, 0u);
+}
+
 struct ResumeCase {
     const char* name;
     uint16_t key;
