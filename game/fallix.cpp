@@ -100,7 +100,7 @@ void gameover() {
     enterhigh();
     showhigh();
     writehigh();
-    if (cfg.act == quit_game_code) quitgame();
+    if (cfg.act == quit_game_code || gameloop.quit_after_game_over) quitgame();
     initgame();
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/clock.h"
 #include "platform/keyboard.h"
+#include "platform/signals.h"
 
 namespace platform {
 
@@ -45,7 +46,7 @@ void reset(Host& host) {
 
 void present_now() {
     Machine& m = the_machine;
-    if (!m.screen_dirty && !m.pointer_dirty) return;
+    if (m.display_lost || (!m.screen_dirty && !m.pointer_dirty)) return;
     if (m.gfx.graphics_mode) m.host->present();
     m.screen_dirty = m.pointer_dirty = false;
     m.damage.clear();
@@ -85,6 +86,7 @@ bool input_waiting(int64_t now) {
 
 void poll_point(bool found) {
     Machine& m = the_machine;
+    check_signals();
     int64_t now = m.host->now_us();
     present_if_due(now);
     if (found || input_waiting(now)) {
@@ -105,6 +107,7 @@ void poll_point(bool found) {
 void wait_until(int64_t when_us) {
     Machine& m = the_machine;
     for (;;) {
+        check_signals();
         int64_t now = m.host->now_us();
         present_if_due(now);
         repeat_keys(now);

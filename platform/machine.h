@@ -120,6 +120,9 @@ struct Machine {
     int64_t host_memory = int64_t{1} << 30;  // what maxavail answers
     std::vector<std::string> args;       // command-line parameters, without the program name
     bool close_requested = false;
+    void (*outside_end)(int code) = nullptr;  // signals.h
+    bool ending = false;                 // an end from outside is under way
+    bool display_lost = false;           // the window system is gone: nothing may touch it
     bool screen_dirty = true;            // the framebuffer or the DAC changed since the last present
     Damage damage{0, 0, screen_width - 1, screen_height - 1};  // where it changed
     bool pointer_dirty = false;

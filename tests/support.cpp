@@ -18,6 +18,7 @@
 #include "toolkit/editor/editor.h"
 #include "toolkit/export/hardcopy.h"
 #include "toolkit/export/pcx.h"
+#include "toolkit/screen/ending.h"
 #include "toolkit/screen/input.h"
 #include "toolkit/screen/settings.h"
 #include "toolkit/screen/startup.h"
@@ -61,6 +62,7 @@ void Bench::SetUp() {
     toolkit::editor = toolkit::EditorState{};
     toolkit::photo = toolkit::Photo{};
     toolkit::prn = toolkit::Printer{};
+    toolkit::ending = toolkit::Ending{};
     game::st = game::State{};
     game::experts = game::Experts{};
     game::sounds = game::Sound{};

@@ -10,8 +10,12 @@
 #include <string_view>
 #include <thread>
 
+#include <X11/Xlib.h>
+#include <unistd.h>
+
 #include "platform/input.h"
 #include "platform/sdl/desktop.h"
+#include "platform/signals.h"
 
 namespace platform {
 
@@ -53,6 +57,11 @@ void toggle_fullscreen(SDL_Window* window) {
     SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     invalidate_screen();
 }
+
+// Xlib's own handler of a broken connection calls exit(), whose clean-up
+// would talk to the dead server and wait for it for ever. This one keeps
+// what must be kept and leaves at once; it never returns to Xlib.
+int on_display_lost(Display*) { display_lost(); }
 
 int clamp_x(int x) { return std::clamp(x, 0, screen_width - 1); }
 int clamp_y(int y) { return std::clamp(y, 0, screen_height - 1); }
@@ -144,6 +153,7 @@ bool SdlHost::open_video() {
         close_video();
         return false;
     }
+    if (!std::strcmp(SDL_GetCurrentVideoDriver(), "x11")) XSetIOErrorHandler(on_display_lost);
     SDL_ShowCursor(SDL_DISABLE);  // the machine draws its own pointer
     SDL_StartTextInput();
     shown_ = {};
@@ -307,6 +317,7 @@ int64_t SdlHost::audio_pending_us() {
 
 void SdlHost::halt(int code) {
     std::fflush(stdout);
+    if (machine().display_lost) _exit(code);  // no clean-up on a dead connection
     close_audio();
     close_video();
     SDL_Quit();

@@ -7,6 +7,8 @@
 #include "platform/dos.h"
 #include "platform/graph.h"
 #include "platform/mouse.h"
+#include "platform/signals.h"
+#include "toolkit/screen/ending.h"
 #include "toolkit/screen/settings.h"
 #include "toolkit/screen/windows.h"
 
@@ -85,6 +87,7 @@ void graphic() {
 }
 
 void startup() {
+    set_outside_end(end_outside);
     stage("Processor error");
     if (!Is286Able()) refuse("You need at least an 80286 to run Nodara !");
     stage("Memory error");
