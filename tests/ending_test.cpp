@@ -15,6 +15,7 @@
 #include "platform/machine.h"
 #include "platform/signals.h"
 #include "tests/program.h"
+#include "toolkit/controls/buttons.h"
 #include "toolkit/export/exports.h"
 #include "toolkit/screen/ending.h"
 #include "toolkit/screen/input.h"
@@ -140,6 +141,26 @@ TEST_P(SignalInTheEditor, keepsTheWorkingFileOnlyWithUnsavedEdits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EditedOrNot, SignalInTheEditor, testing::Bool());
+
+class RawWait : public test::Bench {};
+
+TEST_F(RawWait, closingTheWindowWhileAButtonIsHeldActivatesNothingAndQuits) {
+    start_toolkit();
+    toolkit::cfg.faststartc = true;
+    toolkit::savewindow(100, 100, 200, 100, true);
+    host.after(0, [] {
+        platform::mouse_move(120, 120);
+        platform::mouse_button(0, true);
+    });
+    host.after(200 * ms, [] { platform::request_close(); });
+    while (!toolkit::pressed()) {
+    }
+    ASSERT_EQ(toolkit::in.key, 0);
+    int16_t code = 0;
+    toolkit::buttonact(10, 10, 80, 20, "Ok", code);  // waits for the release
+    EXPECT_EQ(code, 0) << "not activated";
+    EXPECT_THROW(toolkit::pressed(), platform::Halted) << "the dialog's next poll quits";
+}
 
 // A hot key's dialog (the photo box) left open until the blanker starts by
 // itself: afterwards the interrupted loop has its window and viewport back.
