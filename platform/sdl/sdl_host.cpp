@@ -241,7 +241,11 @@ void SdlHost::handle(const SDL_Event& event) {
                                                                       : -1;
         if (button < 0) break;
         mouse_move(to_screen_x(event.button.x), to_screen_y(event.button.y));
-        mouse_button(button, event.type == SDL_MOUSEBUTTONDOWN, now_us());
+        // The time the button moved, not the time the program got round
+        // to collecting it: a click made while the program was busy is due
+        // at once, press and release together, as on the PC.
+        const int64_t age_ms = static_cast<int64_t>(SDL_GetTicks() - event.button.timestamp);
+        mouse_button(button, event.type == SDL_MOUSEBUTTONDOWN, now_us() - 1000 * std::max<int64_t>(age_ms, 0));
         break;
     }
     default:
