@@ -29,6 +29,18 @@ void make_visible(Mouse& mo, const MouseTransition& t) {
     }
 }
 
+// The due time of each button's oldest waiting transition.
+template <class Fn>
+void each_first_due(Fn fn) {
+    const Mouse& mo = machine().mouse;
+    std::array<bool, mouse_buttons> seen{};
+    for (const MouseTransition& t : mo.queue) {
+        if (seen[t.button]) continue;
+        seen[t.button] = true;
+        fn(due_us(mo, t));
+    }
+}
+
 void apply_due() { apply_mouse_transitions(machine().host->now_us()); }
 
 }  // namespace
@@ -55,22 +67,6 @@ void apply_mouse_transitions(int64_t now_us) {
         it = mo.queue.erase(it);
     }
 }
-
-namespace {
-
-// The due time of each button's oldest waiting transition.
-template <class Fn>
-void each_first_due(Fn fn) {
-    const Mouse& mo = machine().mouse;
-    std::array<bool, mouse_buttons> seen{};
-    for (const MouseTransition& t : mo.queue) {
-        if (seen[t.button]) continue;
-        seen[t.button] = true;
-        fn(due_us(mo, t));
-    }
-}
-
-}  // namespace
 
 int64_t next_mouse_transition_us(int64_t now_us) {
     int64_t next = INT64_MAX;
