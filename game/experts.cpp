@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "game/fallix.h"
 #include "game/game.h"
 #include "game/sound.h"
 #include "platform/clock.h"
@@ -12,6 +13,7 @@
 #include "toolkit/controls/buttons.h"
 #include "toolkit/controls/inputfield.h"
 #include "toolkit/screen/draw.h"
+#include "toolkit/screen/ending.h"
 #include "toolkit/screen/input.h"
 #include "toolkit/screen/settings.h"
 #include "toolkit/screen/startup.h"
@@ -199,11 +201,55 @@ std::string datestr2() {
     return padded(day + "." + std::to_string(d.month) + "." + year, 8).substr(0, 8);
 }
 
+namespace {
+
+// ---- the program ending while the game-over box is open ----
+
+// The result the open box will enter.
+struct OpenResult {
+    uint16_t rank;
+    bool entered;
+    const std::string& quote;
+};
+const OpenResult* open_result = nullptr;
+
+// Closing the window finishes the box as Enter does; the game then quits.
+bool close_after_box() {
+    gameloop.quit_after_game_over = true;
+    toolkit::in.key = 13;
+    return false;
+}
+
+// An end from outside enters the result with the quote as typed so far.
+void keep_result() {
+    const OpenResult& r = *open_result;
+    if (!r.entered) return;
+    insert_entry(r.rank, entrytext(st.high, r.quote, datestr2()));
+    writehigh();
+}
+
+class HeldResult {
+public:
+    explicit HeldResult(const OpenResult& r) : hold_({close_after_box, keep_result}) { open_result = &r; }
+    ~HeldResult() { open_result = nullptr; }
+    HeldResult(const HeldResult&) = delete;
+    HeldResult& operator=(const HeldResult&) = delete;
+
+private:
+    toolkit::Holding hold_;
+};
+
+}  // namespace
+
 void enterhigh() {
     uint16_t r = rankof(st.high);
     bool entered = r <= experts_shown;
     std::string quote = experts.defhigh;
-    enterquote(quote, 255, entered);
+    {
+        const OpenResult result{r, entered, quote};
+        HeldResult held(result);
+        enterquote(quote, 255, entered);
+    }
     if (!entered) return;
     insert_entry(r, entrytext(st.high, quote, datestr2()));
 }

@@ -100,7 +100,7 @@ void gameover() {
     enterhigh();
     showhigh();
     writehigh();
-    if (cfg.act == quit_game_code) quitgame();
+    if (cfg.act == quit_game_code || gameloop.quit_after_game_over) quitgame();
     initgame();
 }
 
@@ -216,7 +216,9 @@ void cycle() {
     drawpiece();
     if (st.bumm) soundfx(fx_drop);
     st.bumm = false;
-    if (!fits(st.s, st.z - 1, st.orient)) ++st.aufsatz;
+    // A paused game stands still: a resting piece does not settle, so no
+    // piece enters and the game cannot end.
+    if (st.play && !fits(st.s, st.z - 1, st.orient)) ++st.aufsatz;
     if (st.aufsatz == 2) settle();
     double interval = fallinterval();
     waitforevent(interval);

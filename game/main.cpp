@@ -5,9 +5,11 @@
 #include "game/entry.h"
 #include "platform/machine.h"
 #include "platform/sdl/desktop.h"
+#include "platform/signals.h"
 #include "toolkit/screen/startup.h"
 
 int main(int argc, char** argv) {
+    platform::install_signal_handlers();
     platform::reset(platform::desktop_host());
     platform::machine().args.assign(argv + 1, argv + argc);
     toolkit::startup();

@@ -27,6 +27,8 @@ bool take_close_request() {
     return asked;
 }
 
+bool close_pending() { return machine().close_requested; }
+
 void erase_file(const std::string& name) { std::remove(name.c_str()); }
 
 }  // namespace platform

@@ -18,6 +18,8 @@ const std::vector<std::string>& params();
 
 // True once after the user asked to close the program's window.
 bool take_close_request();
+// The same without taking it: loops that do not handle it end for it.
+bool close_pending();
 
 // Deletes a file in the current directory; a missing file is no error.
 void erase_file(const std::string& name);

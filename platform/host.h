@@ -27,6 +27,10 @@ public:
     // The machine derives the BIOS tick count and the system date from it.
     virtual int64_t now_us() = 0;
 
+    // The time to stamp on an input event being handed on now; by default
+    // the clock. A host whose clock reads have side effects answers without them.
+    virtual int64_t event_time_us() { return now_us(); }
+
     // Collects pending host events and hands them to the machine (input.h).
     // When nothing is pending, waits up to timeout_us for the first event;
     // 0 means do not wait. Returns as soon as an event was handed on.

@@ -26,7 +26,14 @@ void key_release(uint8_t scan);
 // The pointer moved to (x, y) in pixels of the 640 x 480 screen.
 void mouse_move(int x, int y);
 
-// Button 0 left, 1 right, 2 middle went down or up at the pointer's position.
+// Button 0 left, 1 right, 2 middle went down or up at the pointer's position,
+// at_us the host's time of the event (Host::now_us). The mouse driver queues
+// it and shows it to the program as the hardware would have: no earlier than
+// its time, and one report period (10 ms) after the same button's previous
+// transition, so a press and release that arrive together are still seen in
+// two polls. Other buttons (wheel, side buttons) are dropped here.
+void mouse_button(int button, bool down, int64_t at_us);
+// The same at the host's time of the event being handed on (Host::event_time_us).
 void mouse_button(int button, bool down);
 
 // The user asked to close the window.

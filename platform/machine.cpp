@@ -1,10 +1,10 @@
 #include "platform/machine.h"
 
 #include <algorithm>
-#include <csignal>
 
 #include "platform/clock.h"
 #include "platform/keyboard.h"
+#include "platform/signals.h"
 
 namespace platform {
 
@@ -39,15 +39,6 @@ void Damage::add(int left, int top, int right, int bottom) {
 
 Machine& machine() { return the_machine; }
 
-namespace {
-
-// A write past the file-size limit (ulimit -f) would end the program; with
-// the signal ignored it fails with EFBIG like a full disk, and each writer
-// reports it as the write failure it is.
-void ignore_file_size_signal() { std::signal(SIGXFSZ, SIG_IGN); }
-
-}  // namespace
-
 void reset(Host& host) {
     ignore_file_size_signal();
     the_machine = Machine{};
@@ -56,7 +47,7 @@ void reset(Host& host) {
 
 void present_now() {
     Machine& m = the_machine;
-    if (!m.screen_dirty && !m.pointer_dirty) return;
+    if (m.display_lost || (!m.screen_dirty && !m.pointer_dirty)) return;
     if (m.gfx.graphics_mode) m.host->present();
     m.screen_dirty = m.pointer_dirty = false;
     m.damage.clear();
@@ -78,26 +69,28 @@ int64_t next_deadline(int64_t now) {
     int64_t when = next_tick_us(now);
     if (m.kbd.held_scan >= 0 && m.kbd.held_word >= 0) when = std::min(when, m.kbd.next_repeat_us);
     if (m.screen_dirty || m.pointer_dirty) when = std::min(when, m.last_present_us + present_interval_us);
+    when = std::min(when, next_mouse_transition_us(now));
     return std::max(when, now);
 }
 
 // Input the program has not read yet: a poll loop about to sleep would
-// otherwise leave it waiting for the next tick.
-bool input_waiting() {
+// otherwise leave it waiting for the next tick. A mouse transition counts
+// while it waits in the driver's queue; once visible, the program reads what
+// it wants of it (the middle button's counts, for one, never).
+bool input_waiting(int64_t now) {
     const Machine& m = the_machine;
     if (!m.kbd.buffer.empty() || m.kbd.pending_scan >= 0) return true;
-    for (const auto& c : m.mouse.count)
-        if (c.presses || c.releases) return true;
-    return false;
+    return mouse_transition_waiting(now);
 }
 
 }  // namespace
 
 void poll_point(bool found) {
     Machine& m = the_machine;
+    check_signals();
     int64_t now = m.host->now_us();
     present_if_due(now);
-    if (found || input_waiting()) {
+    if (found || input_waiting(now)) {
         m.empty_polls = 0;
         m.host->pump(0);
         repeat_keys(m.host->now_us());
@@ -115,6 +108,7 @@ void poll_point(bool found) {
 void wait_until(int64_t when_us) {
     Machine& m = the_machine;
     for (;;) {
+        check_signals();
         int64_t now = m.host->now_us();
         present_if_due(now);
         repeat_keys(now);

@@ -69,12 +69,29 @@ struct MouseButtonCounts {
     int press_x = 0, press_y = 0, release_x = 0, release_y = 0;
 };
 
+// A button going down or up as the host saw it, waiting in the driver until
+// the mouse would have reported it.
+struct MouseTransition {
+    int button = 0;
+    bool down = false;
+    int x = 0, y = 0;
+    int64_t at_us = 0;  // host time of the event
+};
+
+// The mouse reported at most one packet per report period, so the driver saw
+// each button's transitions at least that far apart.
+constexpr int64_t mouse_report_us = 10'000;
+constexpr int mouse_buttons = 3;
+
 struct Mouse {
     bool installed = false;
     int counter = -1;  // the pointer shows at 0
     int x = screen_width / 2, y = screen_height / 2;
     uint8_t buttons = 0;
-    std::array<MouseButtonCounts, 3> count{};
+    std::array<MouseButtonCounts, mouse_buttons> count{};
+    std::deque<MouseTransition> queue;  // transitions not yet visible, oldest first
+    // When each button's last visible transition became visible.
+    std::array<int64_t, mouse_buttons> shown_us{INT64_MIN / 2, INT64_MIN / 2, INT64_MIN / 2};
 };
 
 // One sound as it left the machine (recorded for tests and kept short).
@@ -103,6 +120,9 @@ struct Machine {
     int64_t host_memory = int64_t{1} << 30;  // what maxavail answers
     std::vector<std::string> args;       // command-line parameters, without the program name
     bool close_requested = false;
+    void (*outside_end)(int code) = nullptr;  // signals.h
+    bool ending = false;                 // an end from outside is under way
+    bool display_lost = false;           // the window system is gone: nothing may touch it
     bool screen_dirty = true;            // the framebuffer or the DAC changed since the last present
     Damage damage{0, 0, screen_width - 1, screen_height - 1};  // where it changed
     bool pointer_dirty = false;
@@ -129,5 +149,15 @@ void wait_until(int64_t when_us);
 
 // Presents at once if anything changed.
 void present_now();
+
+// The mouse driver's queue: makes every transition visible whose time has
+// come (functions 3, 5 and 6 do this first).
+void apply_mouse_transitions(int64_t now_us);
+// When the next transition becomes visible after now (INT64_MAX: none waits).
+int64_t next_mouse_transition_us(int64_t now_us);
+// A transition became visible within the last report period and the program
+// has not asked for it yet: the poll loop must not sleep before it does. One
+// that nobody asks for longer than that keeps nothing awake.
+bool mouse_transition_waiting(int64_t now_us);
 
 }  // namespace platform

@@ -7,12 +7,88 @@
 
 namespace platform {
 
+namespace {
+
+int64_t due_us(const Mouse& mo, const MouseTransition& t) {
+    return std::max(t.at_us, mo.shown_us[t.button] + mouse_report_us);
+}
+
+void make_visible(Mouse& mo, const MouseTransition& t) {
+    auto bit = static_cast<uint8_t>(1 << t.button);
+    auto& c = mo.count[t.button];
+    if (t.down) {
+        mo.buttons |= bit;
+        ++c.presses;
+        c.press_x = t.x;
+        c.press_y = t.y;
+    } else {
+        mo.buttons &= static_cast<uint8_t>(~bit);
+        ++c.releases;
+        c.release_x = t.x;
+        c.release_y = t.y;
+    }
+}
+
+// The due time of each button's oldest waiting transition.
+template <class Fn>
+void each_first_due(Fn fn) {
+    const Mouse& mo = machine().mouse;
+    std::array<bool, mouse_buttons> seen{};
+    for (const MouseTransition& t : mo.queue) {
+        if (seen[t.button]) continue;
+        seen[t.button] = true;
+        fn(due_us(mo, t));
+    }
+}
+
+void apply_due() { apply_mouse_transitions(machine().host->now_us()); }
+
+}  // namespace
+
+// Each button's transitions become visible in order, one report period
+// apart; a due time is counted from the previous due time, so a program that
+// polls late finds a whole click waiting at once, as on the PC.
+void apply_mouse_transitions(int64_t now_us) {
+    Mouse& mo = machine().mouse;
+    std::array<bool, mouse_buttons> waiting{};
+    for (auto it = mo.queue.begin(); it != mo.queue.end();) {
+        if (waiting[it->button]) {
+            ++it;
+            continue;
+        }
+        int64_t due = due_us(mo, *it);
+        if (due > now_us) {
+            waiting[it->button] = true;
+            ++it;
+            continue;
+        }
+        make_visible(mo, *it);
+        mo.shown_us[it->button] = due;
+        it = mo.queue.erase(it);
+    }
+}
+
+int64_t next_mouse_transition_us(int64_t now_us) {
+    int64_t next = INT64_MAX;
+    each_first_due([&](int64_t due) {
+        if (due > now_us) next = std::min(next, due);
+    });
+    return next;
+}
+
+bool mouse_transition_waiting(int64_t now_us) {
+    bool waiting = false;
+    each_first_due([&](int64_t due) { waiting |= due <= now_us && due > now_us - mouse_report_us; });
+    return waiting;
+}
+
 uint16_t mouse_reset() {
     Machine& m = machine();
     m.mouse.installed = m.host->has_mouse();
     if (!m.mouse.installed) return 0;
     m.mouse.counter = -1;
     m.mouse.count = {};
+    m.mouse.queue.clear();
     m.pointer_dirty = true;
     return 0xFFFF;
 }
@@ -30,11 +106,13 @@ void mouse_hide() {
 }
 
 MouseState mouse_status() {
+    apply_due();
     Mouse& mo = machine().mouse;
     return {mo.x, mo.y, mo.buttons};
 }
 
 ButtonReport mouse_presses(int button) {
+    apply_due();
     auto& c = machine().mouse.count[button];
     ButtonReport r{c.presses, c.press_x, c.press_y};
     c.presses = 0;
@@ -42,6 +120,7 @@ ButtonReport mouse_presses(int button) {
 }
 
 ButtonReport mouse_releases(int button) {
+    apply_due();
     auto& c = machine().mouse.count[button];
     ButtonReport r{c.releases, c.release_x, c.release_y};
     c.releases = 0;
@@ -55,23 +134,13 @@ void mouse_move(int x, int y) {
     if (m.mouse.counter >= 0) m.pointer_dirty = true;
 }
 
-void mouse_button(int button, bool down) {
+void mouse_button(int button, bool down, int64_t at_us) {
     Mouse& mo = machine().mouse;
-    if (button < 0 || button > 2) return;
-    auto bit = static_cast<uint8_t>(1 << button);
-    auto& c = mo.count[button];
-    if (down) {
-        mo.buttons |= bit;
-        ++c.presses;
-        c.press_x = mo.x;
-        c.press_y = mo.y;
-    } else {
-        mo.buttons &= static_cast<uint8_t>(~bit);
-        ++c.releases;
-        c.release_x = mo.x;
-        c.release_y = mo.y;
-    }
+    if (button < 0 || button >= mouse_buttons) return;  // a button the PC mouse does not have
+    mo.queue.push_back({button, down, mo.x, mo.y, at_us});
 }
+
+void mouse_button(int button, bool down) { mouse_button(button, down, machine().host->event_time_us()); }
 
 void request_close() { machine().close_requested = true; }
 

@@ -59,7 +59,7 @@ TEST_F(Buttons, hotKeysAreTheCaptionsCapitalsInEitherCaseAndItsOtherCharacters) 
     };
     for (Case c : {Case{"Ok", 'o', 111}, Case{"Ok", 'O', 111}, Case{"Ok", 'k', 0}, Case{"Ok", 'K', 0},
                    Case{"Cancel", 'c', 99}, Case{"Cancel", 'C', 99}, Case{"Cancel", 'a', 0}, Case{"Cancel", 'n', 0},
-                   Case{"New Game", ' ', 103}, Case{"New Game", 'n', 103}, Case{"Ok", ' ', 0},
+                   Case{"New Game", ' ', 0}, Case{"New Game", 'n', 103}, Case{"Ok", ' ', 0},
                    Case{"Level 3", '3', 108}, Case{"Ok", 0, 0}})
         EXPECT_EQ(act_with_key(c.caption, c.key), c.code) << '"' << c.caption << "\" key " << c.key;
 }

@@ -203,6 +203,25 @@ TEST_F(ExpertsList, escapeLeadsToANewGame) {
     EXPECT_EQ(experts.nhigh, 20);
 }
 
+TEST_F(ExpertsList, spaceStartsNeitherButtonOfEitherBox) {
+    for (bool entered : {true, false}) {
+        write("tumblox.hi1", entered ? "" : list_file(20, 2400, 100));
+        experts = Experts{};
+        readhigh();
+        st.high = 3;
+        uint8_t open_windows = 0;
+        int16_t act = -1;
+        host.after(375'000, [&] {
+            open_windows = toolkit::wins.nwin;
+            act = toolkit::cfg.act;
+        });
+        run_game_over({keys::space, keys::esc});
+        EXPECT_EQ(open_windows, 1) << "the box is still open after Space; entered " << entered;
+        EXPECT_NE(act, 110);
+        EXPECT_NE(act, 113);
+    }
+}
+
 TEST_F(ExpertsList, dates) {
     EXPECT_EQ(datestr2(), " 5.3.95 ");
     host.set_time(1995, 12, 12, 8, 0, 0);

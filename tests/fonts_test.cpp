@@ -64,6 +64,24 @@ TEST(Font8x8, GlyphsAreInPcOrderAndOrientation) {
     EXPECT_LT(std::popcount(up[first]), std::popcount(up[last]));
 }
 
+TEST(Font8x8, CentAndYenStandOnAStemAndRightGuillemetMirrorsTheLeft) {
+    // The three codes where other code pages keep other letters (o and O
+    // with a stroke, the currency sign).
+    for (int c : {155, 157}) EXPECT_EQ(platform::glyph8x8(static_cast<uint8_t>(c))[7], 0x18) << "code " << c;
+    const uint8_t* left = platform::glyph8x8(174);
+    const uint8_t* right = platform::glyph8x8(175);
+    auto mirrored = [](uint8_t r) {
+        uint8_t m = 0;
+        for (int b = 0; b < 8; ++b)
+            if (r & (1 << b)) m = static_cast<uint8_t>(m | 1 << (7 - b));
+        return m;
+    };
+    int differing = 0;
+    for (int r = 0; r < 8; ++r) differing += std::popcount(static_cast<uint8_t>(mirrored(left[r]) ^ right[r]));
+    EXPECT_LE(differing, 8) << "175 is the right guillemet, a near mirror of 174";
+    EXPECT_TRUE(std::any_of(right, right + 8, [](uint8_t r) { return r != 0; }));
+}
+
 TEST(StrokedFont, PrintableGlyphsHaveStrokesOthersAdvanceAsBlank) {
     for (int c = 33; c <= 126; ++c) EXPECT_FALSE(platform::stroked::segments(c).empty()) << "code " << c;
     for (int c : {0, 1, 30, 127, 0xB0, 0xDB, 0xFB, 0xFF}) {

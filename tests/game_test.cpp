@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -21,6 +22,7 @@
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/machine.h"
+#include "platform/signals.h"
 #include "tests/program.h"
 #include "toolkit/controls/menu.h"
 #include "toolkit/controls/slider.h"
@@ -109,6 +111,23 @@ TEST_F(GameLoop, startsPausedWithTheHelpPanelAndThePieceWaitingAtTheTop) {
     EXPECT_EQ(later.s, smax / 2);
     EXPECT_EQ(platform::machine().kbd.delay_code, 2) << "F5 gives the desktop its key rate back";
     EXPECT_EQ(platform::machine().kbd.rate_code, 15);
+}
+
+TEST_F(GameLoop, aPausedPieceRestingOnTheStackStaysAsItIsForAMinute) {
+    State later;
+    at_start([&] {
+        replace_piece(2);  // the square, rows 20 and 19 of columns 5 and 6
+        st.field[18][5] = 1;
+        block(5, 18, 1);
+        host.after(60 * second, [&] { later = st; });
+        host.key(keys::f5, 60 * second + ms);
+    });
+    EXPECT_EQ(run(), 0);
+    EXPECT_FALSE(later.play);
+    EXPECT_EQ(later.z, zmax);
+    EXPECT_EQ(later.col, 2) << "no next piece entered";
+    EXPECT_EQ(later.field[19][5], 0) << "nothing settled";
+    EXPECT_EQ(gameloop.settled, 0u);
 }
 
 struct ResumeCase {
@@ -520,6 +539,29 @@ TEST_F(GameOver, theQuoteGoesIntoTheListAndANewGameWaits) {
         for (int c = 1; c <= smax; ++c) cells += after.field[r][c] != 0;
     EXPECT_EQ(cells, 0);
 }
+
+// Closing the window in the box finishes it as Enter does, then quits; a
+// signal there keeps the result too, without the box's question.
+class GameOverEnd : public GameOver, public testing::WithParamInterface<bool> {};
+
+TEST_P(GameOverEnd, writesTheResultAndTheQuoteFirst) {
+    const bool by_signal = GetParam();
+    platform::install_signal_handlers();
+    drop_until_game_over([&] {
+        host.click(200, 224, 0, 100 * ms);
+        host.after(200 * ms, [&] { host.type("Hello"); });
+        host.after(400 * ms, [by_signal] {
+            if (by_signal) std::raise(SIGTERM);
+            else platform::request_close();
+        });
+    });
+    EXPECT_EQ(run(), by_signal ? 128 + SIGTERM : 0);
+    ASSERT_GE(score, 0) << "the Game Over dialog opened";
+    EXPECT_EQ(read_file("tumblox.hi1"), "high " + entrytext(score, "Hello", datestr2()) + "\r\n");
+    EXPECT_EQ(output, by_signal ? "" : "Have a nice day !\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowClosedOrSignal, GameOverEnd, testing::Bool());
 
 TEST_F(GameOver, quitGameEndsTheProgram) {
     drop_until_game_over([&] { host.click(335, 260, 0, 100 * ms); });

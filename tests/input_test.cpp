@@ -85,7 +85,7 @@ TEST_F(InputPoll, aHeldLeftButtonIsSeenButNotReportedAsAnEvent) {
 
 TEST_F(InputPoll, aClickBetweenTwoPollsIsOnlyARelease) {
     host.click(30, 40);
-    platform::delay_ms(5);
+    platform::delay_ms(20);  // busy for more than the mouse's report period
     EXPECT_TRUE(pressed());
     EXPECT_EQ(in.key, -2);
     EXPECT_FALSE(pressed());
@@ -155,7 +155,7 @@ TEST_F(InputPoll, aRightEventBeatsALeftOneAndAReleaseBeatsAPress) {
     EXPECT_EQ(in.key, 27);
     host.after(0, [] { platform::mouse_button(1, false); });
     host.after(1000, [] { platform::mouse_button(1, true); });
-    platform::delay_ms(5);
+    platform::delay_ms(25);  // both due, one report period apart
     ASSERT_TRUE(pressed());
     EXPECT_EQ(in.key, -3);
 }

@@ -81,6 +81,7 @@ TEST_F(Bench, mouseCountsAreClearedByReading) {
     mouse_button(0, false);
     mouse_move(20, 30);
     mouse_button(0, true);
+    delay_ms(30);  // the driver shows them one report period apart
     auto p = mouse_presses(0);
     EXPECT_EQ(p.count, 2);
     EXPECT_EQ(p.x, 20);

@@ -299,7 +299,11 @@ INSTANTIATE_TEST_SUITE_P(
                       SubCase{ends_are_separators, 0, 3, {keys::home}, 0, 2},
                       SubCase{ends_are_separators, 0, 3, {keys::pgup}, 0, 2},
                       // separators at the edges of the visible rows
-                      SubCase{long_menu(20, {12}), 0, 11, {keys::down}, 2, 11},
+                      // the window scrolled under a resting highlight: it moves on upwards
+                      SubCase{long_menu(20, {12}), 0, 11, {keys::down}, 1, 10},
+                      SubCase{long_menu(20, {12}), 0, 11, {keys::down, keys::down}, 2, 11},
+                      SubCase{long_menu(30, {17}), 0, 6, {keys::pgdn}, 11, 5},
+                      SubCase{long_menu(30, {17}), 0, 5, {keys::pgdn, keys::down}, 11, 7},
                       SubCase{long_menu(20, {11}), 0, 10, {keys::down}, 1, 11},
                       SubCase{long_menu(20, {5}), 5, 1, {keys::up}, 3, 1},
                       SubCase{long_menu(20, {20}), 0, 1, {keys::ctrl_pgdn}, 9, 10}));
@@ -390,7 +394,7 @@ TEST_F(Menus, aReleaseOnAnotherRowOnlyMovesTheHighlight) {
         platform::mouse_move(w.x + 30, w.y + 2 * 13 + 6);
         platform::mouse_button(0, true);
     });
-    host.after(1000, [&w] {
+    host.after(50'000, [&w] {  // moved and released in one report
         platform::mouse_move(w.x + 30, w.y + 5 * 13 + 6);
         platform::mouse_button(0, false);
     });
@@ -405,7 +409,19 @@ TEST_F(Menus, aClickOnASeparatorChoosesNothing) {
     click(w.x + 30, w.y + 4 * 13 + 6);
     host.key(keys::esc, 500'000);
     EXPECT_EQ(run(file_menu), 27);
-    EXPECT_EQ(chosen(), 1);
+    EXPECT_EQ(chosen(), 3) << "the press moved on down to Options, the release from there on up";
+}
+
+TEST_F(Menus, aButtonHeldOnASeparatorMovesTheHighlightOnOnce) {
+    open(file_menu);
+    const Window& w = wins.win[wins.nwin];
+    host.after(0, [&w] {
+        platform::mouse_move(w.x + 30, w.y + 8 * 13 + 6);
+        platform::mouse_button(0, true);
+    });
+    host.key(keys::esc, 500'000);
+    EXPECT_EQ(run(file_menu), 27);
+    EXPECT_EQ(chosen(), 9) << "from New Game down onto the separator, on to Quit";
 }
 
 // The slider's track runs from y 19 of the menu, 127 pixels long; with 20

@@ -19,6 +19,7 @@
 #include "toolkit/editor/editor.h"
 #include "toolkit/export/hardcopy.h"
 #include "toolkit/export/pcx.h"
+#include "toolkit/screen/ending.h"
 #include "toolkit/screen/input.h"
 #include "toolkit/screen/settings.h"
 #include "toolkit/screen/startup.h"
@@ -85,6 +86,7 @@ void Bench::SetUp() {
     toolkit::editor = toolkit::EditorState{};
     toolkit::photo = toolkit::Photo{};
     toolkit::prn = toolkit::Printer{};
+    toolkit::ending = toolkit::Ending{};
     game::st = game::State{};
     game::experts = game::Experts{};
     game::sounds = game::Sound{};

@@ -1,10 +1,14 @@
 // Turns an 8x8 PSF1 console font into the C++ table behind platform::glyph8x8.
 //
-//   mkfont8x8 <font.psf> <out.cpp>
+//   mkfont8x8 <font.psf> <out.cpp> [<other.psf> <code>=<unicode hex>...]
 //
 // The input is the decompressed PSF1 file (magic 0x36 0x04, 8-byte glyphs).
 // Only the first 256 glyphs are kept; the screen font indexes them by the
 // PC character code, so the file's glyph order must be code page 437's.
+// Where the main font's code page differs from 437, the glyph of a code is
+// taken from another PSF1 font through that font's Unicode table: 155=a2
+// puts the other font's glyph of U+00A2 at code 155.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -19,21 +23,61 @@ int fail(const std::string& what) {
     return 1;
 }
 
+using Font = std::vector<unsigned char>;
+constexpr size_t header = 4, glyphs = 256, height = 8;
+
+std::string check(const Font& data, const std::string& name) {
+    if (data.size() < header || data[0] != 0x36 || data[1] != 0x04) return name + " is not a PSF1 font";
+    if (data[3] != height) return name + ": glyphs are " + std::to_string(data[3]) + " rows high, need 8";
+    if (data.size() < header + glyphs * height) return name + " is truncated";
+    return "";
+}
+
+Font read(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    return Font((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The glyph that a PSF1 font's Unicode table gives for a code point, or -1.
+// The table follows the glyphs: for each glyph its code points as 16-bit
+// little-endian words, ended by 0xFFFF.
+long glyph_of(const Font& font, unsigned long code_point) {
+    const size_t count = font[2] & 1 ? 512 : 256;
+    if (!(font[2] & 2)) return -1;
+    long glyph = 0;
+    for (size_t i = header + count * height; i + 1 < font.size() && glyph < static_cast<long>(count); i += 2) {
+        const unsigned word = font[i] | font[i + 1] << 8;
+        if (word == 0xFFFF) ++glyph;
+        else if (word == code_point) return glyph;
+    }
+    return -1;
+}
+
+// Replaces the glyphs named by "code=hex" arguments with the other font's.
+std::string borrow(Font& font, const Font& other, int argc, char** argv) {
+    for (int a = 0; a < argc; ++a) {
+        const std::string arg = argv[a];
+        const size_t eq = arg.find('=');
+        if (eq == std::string::npos) return "bad glyph argument " + arg;
+        const unsigned long code = std::stoul(arg.substr(0, eq)), point = std::stoul(arg.substr(eq + 1), nullptr, 16);
+        const long g = glyph_of(other, point);
+        if (code >= glyphs || g < 0) return "no glyph for " + arg;
+        std::copy_n(&other[header + g * height], height, &font[header + code * height]);
+    }
+    return "";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) return fail("usage: mkfont8x8 <font.psf> <out.cpp>");
-    std::ifstream in(argv[1], std::ios::binary);
-    if (!in) return fail(std::string("cannot open ") + argv[1]);
-    std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-
-    constexpr size_t header = 4, glyphs = 256, height = 8;
-    if (data.size() < header || data[0] != 0x36 || data[1] != 0x04)
-        return fail(std::string(argv[1]) + " is not a PSF1 font");
-    if (data[3] != height)
-        return fail(std::string(argv[1]) + ": glyphs are " + std::to_string(data[3]) + " rows high, need 8");
-    if (data.size() < header + glyphs * height)
-        return fail(std::string(argv[1]) + " is truncated");
+    if (argc < 3 || argc == 4) return fail("usage: mkfont8x8 <font.psf> <out.cpp> [<other.psf> <code>=<hex>...]");
+    Font data = read(argv[1]);
+    if (std::string e = check(data, argv[1]); !e.empty()) return fail(e);
+    if (argc > 4) {
+        const Font other = read(argv[3]);
+        if (std::string e = check(other, argv[3]); !e.empty()) return fail(e);
+        if (std::string e = borrow(data, other, argc - 4, argv + 4); !e.empty()) return fail(e);
+    }
 
     std::ofstream out(argv[2]);
     if (!out) return fail(std::string("cannot write ") + argv[2]);

@@ -70,6 +70,14 @@ void HeadlessHost::click(int x, int y, int button, int64_t delay_us) {
     after(delay_us + 1000, [button] { mouse_button(button, false); });
 }
 
+void HeadlessHost::tap(int x, int y, int button, int64_t delay_us) {
+    after(delay_us, [x, y, button] {
+        mouse_move(x, y);
+        mouse_button(button, true);
+        mouse_button(button, false);
+    });
+}
+
 bool HeadlessHost::open_video() {
     ++video_opens_;
     return vga;

@@ -40,7 +40,10 @@ public:
     void keys(std::initializer_list<uint16_t> words, int64_t gap_us = 1000);
     // Characters typed one after another (code-page-437 bytes).
     void type(const std::string& text, int64_t gap_us = 1000);
+    // A press and, 1 ms later, its release (both wait in the mouse driver).
     void click(int x, int y, int button = 0, int64_t delay_us = 0);
+    // A tap: press and release handed over in one batch, as a touchpad does.
+    void tap(int x, int y, int button = 0, int64_t delay_us = 0);
     bool script_empty() const { return script_.empty(); }
 
     int presents() const { return presents_; }
@@ -54,6 +57,7 @@ public:
     bool has_mouse() override { return mouse; }
     bool open_audio() override { return audio; }
     int64_t now_us() override;
+    int64_t event_time_us() override { return now_; }
     void pump(int64_t timeout_us) override;
     void present() override { ++presents_; }
     void queue_audio(const uint8_t* samples, size_t count) override;

@@ -10,8 +10,12 @@
 #include <string_view>
 #include <thread>
 
+#include <X11/Xlib.h>
+#include <unistd.h>
+
 #include "platform/input.h"
 #include "platform/sdl/desktop.h"
+#include "platform/signals.h"
 
 namespace platform {
 
@@ -53,6 +57,11 @@ void toggle_fullscreen(SDL_Window* window) {
     SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     invalidate_screen();
 }
+
+// Xlib's own handler of a broken connection calls exit(), whose clean-up
+// would talk to the dead server and wait for it for ever. This one keeps
+// what must be kept and leaves at once; it never returns to Xlib.
+int on_display_lost(Display*) { display_lost(); }
 
 int clamp_x(int x) { return std::clamp(x, 0, screen_width - 1); }
 int clamp_y(int y) { return std::clamp(y, 0, screen_height - 1); }
@@ -144,6 +153,7 @@ bool SdlHost::open_video() {
         close_video();
         return false;
     }
+    if (!std::strcmp(SDL_GetCurrentVideoDriver(), "x11")) XSetIOErrorHandler(on_display_lost);
     SDL_ShowCursor(SDL_DISABLE);  // the machine draws its own pointer
     SDL_StartTextInput();
     shown_ = {};
@@ -223,13 +233,19 @@ void SdlHost::handle(const SDL_Event& event) {
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
+        // The side buttons have no place in the PC's driver; the wheel comes
+        // as SDL_MOUSEWHEEL and is dropped with every other event not named here.
         const int button = event.button.button == SDL_BUTTON_LEFT    ? 0
                            : event.button.button == SDL_BUTTON_RIGHT  ? 1
                            : event.button.button == SDL_BUTTON_MIDDLE ? 2
                                                                       : -1;
         if (button < 0) break;
         mouse_move(to_screen_x(event.button.x), to_screen_y(event.button.y));
-        mouse_button(button, event.type == SDL_MOUSEBUTTONDOWN);
+        // The time the button moved, not the time the program got round
+        // to collecting it: a click made while the program was busy is due
+        // at once, press and release together, as on the PC.
+        const int64_t age_ms = static_cast<int64_t>(SDL_GetTicks() - event.button.timestamp);
+        mouse_button(button, event.type == SDL_MOUSEBUTTONDOWN, now_us() - 1000 * std::max<int64_t>(age_ms, 0));
         break;
     }
     default:
@@ -305,6 +321,7 @@ int64_t SdlHost::audio_pending_us() {
 
 void SdlHost::halt(int code) {
     std::fflush(stdout);
+    if (machine().display_lost) _exit(code);  // no clean-up on a dead connection
     close_audio();
     close_video();
     SDL_Quit();

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -166,6 +167,51 @@ void Session::click(int x, int y) {
     wait_ms(100);
     xdotool("mouseup 1");
     wait_ms(200);
+}
+
+void Session::move(int x, int y) {
+    int factor = width_ / 640;
+    int ox = (width_ - 640 * factor) / 2, oy = (height_ - 480 * factor) / 2;
+    xdotool("mousemove " + std::to_string(left_ + ox + x * factor + factor / 2) + " " +
+            std::to_string(top_ + oy + y * factor + factor / 2));
+    wait_ms(150);
+}
+
+void Session::tap(int x, int y, int button) {
+    move(x, y);
+    const std::string b = std::to_string(button);
+    xdotool("mousedown " + b + " mouseup " + b);  // one command: no pause between them
+    wait_ms(200);
+}
+
+double Session::cpu_seconds() const {
+    std::ifstream f("/proc/" + std::to_string(program_pid_) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    // Fields after the command name in parentheses; utime and stime are the 14th and 15th.
+    std::istringstream rest(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    double ticks = 0;
+    for (int i = 3; i <= 15 && rest >> field; ++i)
+        if (i >= 14) ticks += std::stod(field);
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+void Session::signal(int sig) const {
+    if (program_pid_ > 0) kill(static_cast<pid_t>(program_pid_), sig);
+}
+
+void Session::kill_display() {
+    if (xvfb_pid_ <= 0) return;
+    kill(static_cast<pid_t>(xvfb_pid_), SIGKILL);
+    waitpid(static_cast<pid_t>(xvfb_pid_), nullptr, 0);
+    xvfb_pid_ = 0;
+}
+
+std::string Session::errors() const {
+    std::ifstream f(folder_ + "/stderr.txt");
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
 }
 
 void Session::wait_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }

@@ -49,6 +49,18 @@ public:
     void click(int x, int y);
     void wait_ms(int ms);
 
+    // Moves the pointer to a point of the picture.
+    void move(int x, int y);
+    // Press and release of a button handed over together, as a touchpad's
+    // tap arrives; button 2 is the middle one.
+    void tap(int x, int y, int button = 1);
+    // Processor seconds the program has used so far (user and system).
+    double cpu_seconds() const;
+    void signal(int sig) const;
+    // Kills the X server under the running program.
+    void kill_display();
+    std::string errors() const;
+
     Picture shot();
     // Waits up to timeout_ms for the program to end; its exit code or -1.
     int wait_exit(int timeout_ms);

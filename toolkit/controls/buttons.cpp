@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/dos.h"
 #include "platform/graph.h"
 #include "toolkit/screen/draw.h"
 #include "toolkit/screen/input.h"
@@ -24,8 +25,11 @@ bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
 
 char upper_letter(uint8_t c) { return static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c); }
 
-// The upper-cased low byte of code appears in the caption.
+// The upper-cased low byte of code appears in the caption. A blank is no
+// hot key: it stands between the words of many captions, and Space would
+// start every such button of a dialog at once.
 bool answers_to(std::string_view caption, int16_t code) {
+    if ((code & 0xFF) == ' ') return false;
     return caption.find(upper_letter(static_cast<uint8_t>(code & 0xFF))) != std::string_view::npos;
 }
 
@@ -86,8 +90,13 @@ void draw_act_button(int x, int y, int w, int h, std::string_view caption, bool 
 }
 
 // The raw wait of an activated button: no blanker and no global hot keys.
-void wait_for_release(std::string_view caption) {
-    while (!answers_to(caption, in.key) && in.key != ev_left_release) mouse_action();
+// Closing the window ends it too; false then: the button is not activated,
+// and the dialog's next poll answers the close.
+bool wait_for_release(std::string_view caption) {
+    while (!answers_to(caption, in.key) && in.key != ev_left_release)
+        if (platform::close_pending()) return false;
+        else mouse_action();
+    return true;
 }
 
 // The dialog's wait for its next pass.
@@ -162,8 +171,7 @@ void buttonact(int x, int y, int w, int h, std::string_view caption, int16_t& co
     if (answers_to(caption, code)) code = 0;
     if (answers_to(caption, in.key) || (in.key == ev_left_press && clicked(x, y, w, h))) {
         draw_act_button(x, y, w, h, caption, true);
-        wait_for_release(caption);
-        code = activation_code(caption);
+        if (wait_for_release(caption)) code = activation_code(caption);
     }
     bool released_here = in.key == ev_left_release && clicked(x, y, w, h);
     if (answers_to(caption, in.key) || wins.first || released_here) draw_act_button(x, y, w, h, caption, false);

@@ -147,12 +147,10 @@ void redrawsub(const Sub& m) {
     mouse_cursor(true);
 }
 
-// The nearest entry in lo..hi from e that is no separator, looking in
-// direction d first and then the other way; 0 when there is none.
+// The first entry in lo..hi from e on in direction d that is no
+// separator; 0 when there is none.
 int real_entry(const Sub& m, int e, int d, int lo, int hi) {
     for (int i = e; i >= lo && i <= hi; i += d)
-        if (!m.separator(i)) return i;
-    for (int i = e - d; i >= lo && i <= hi; i -= d)
         if (!m.separator(i)) return i;
     return 0;
 }
@@ -164,16 +162,14 @@ void show_entry(Sub& m, int e) {
     m.current = static_cast<uint8_t>(e - m.top);
 }
 
-// Moves the highlight off a separator, over the whole list.
+// The highlight never rests on a separator: it moves on in direction d,
+// within the visible rows when it can, else scrolling; only at the end of
+// the list does it turn back.
 void skip_separator(Sub& m, int d) {
     if (m.count == 0 || !m.separator(m.entry())) return;
-    if (int e = real_entry(m, m.entry(), d, 1, m.count)) show_entry(m, e);
-}
-
-// The same within the visible rows, when the slider has chosen them.
-void skip_separator_visible(Sub& m, int d) {
-    if (m.count == 0 || !m.separator(m.entry())) return;
     if (int e = real_entry(m, m.entry(), d, m.top + 1, m.top + m.rows)) m.current = static_cast<uint8_t>(e - m.top);
+    else if (int e = real_entry(m, m.entry(), d, 1, m.count)) show_entry(m, e);
+    else if (int e = real_entry(m, m.entry(), -d, 1, m.count)) show_entry(m, e);
 }
 
 void keep_in_range(Sub& m) {
@@ -194,7 +190,8 @@ void click_outside(const Window& w) {
 
 // Press, hold and release in the entry column: above or below the rows it
 // scrolls, on a row it moves the highlight, and releasing over the
-// highlighted row chooses it. A separator row is no target.
+// highlighted row chooses it. A press or release on a separator row makes it
+// current too, and the skip then moves on to a real entry.
 void click_rows(Sub& m, const Window& w) {
     if (in.key != ev_left_press && in.key != ev_left_release && in.key != ev_left_held) return;
     if (!area(static_cast<uint16_t>(w.x + 7), w.y, static_cast<uint16_t>(8 * m.width + 2), w.dy)) return;
@@ -203,7 +200,9 @@ void click_rows(Sub& m, const Window& w) {
         if (m.top > 0) --m.top;
     } else if (row > m.rows) {
         if (m.top + m.rows < m.count) ++m.top;
-    } else if (!m.separator(m.top + row)) {
+    } else if (in.key != ev_left_held || !m.separator(m.top + row)) {
+        // A button held on a separator leaves the highlight where the press
+        // moved it on to, or it would swing between the neighbours.
         if (row == m.current && in.key == ev_left_release) in.key = key_enter;
         m.current = static_cast<uint8_t>(row);
     }
@@ -308,8 +307,11 @@ void getmenu(std::span<const menuentry> entries, std::span<const bool> flags, ui
         int slot = bar_slot(in.mousex);
         if (slot >= 1 && slot <= n) cur = slot;
     }
+    // The pointer shows while the bar waits; drawing hides it, and every
+    // hide is matched, so the bar leaves the count as it found it.
     mouse_cursor(false);
     draw_bar_entry(entries, flags, cur, true);
+    mouse_cursor(true);
     do {
         mouse_cursor(true);
         if (cur != cfg.oldpme) in.key = key_enter;
@@ -353,7 +355,7 @@ void getsub(uint8_t, std::span<const menuentry> entries, std::span<const bool> f
             uint8_t& top, uint8_t count, uint8_t width, int16_t& result) {
     Sub m(entries, flags, count, width, current, top);
     keep_in_range(m);
-    skip_separator_visible(m, 1);
+    skip_separator(m, 1);
     wins.first = true;
     int prev_top = 0, prev_current = 1;
     mouse_cursor(true);
@@ -361,7 +363,7 @@ void getsub(uint8_t, std::span<const menuentry> entries, std::span<const bool> f
         int16_t position = m.top;
         if (slider(m.slider_x(), 4, 15, 157, position, max_rows, static_cast<uint16_t>(m.count), 1)) {
             m.top = static_cast<uint8_t>(position);
-            skip_separator_visible(m, m.top > prev_top ? 1 : -1);
+            skip_separator(m, m.top > prev_top ? 1 : -1);
             redrawsub(m);
         }
         if (m.count > 0 && m.top == prev_top && m.current != prev_current) draw_row(m, prev_current, false);
@@ -381,7 +383,9 @@ void getsub(uint8_t, std::span<const menuentry> entries, std::span<const bool> f
         click_rows(m, w);
         sub_key(m);
         keep_in_range(m);
-        skip_separator(m, m.entry() > prev_top + prev_current ? 1 : -1);
+        // On in the direction the highlight moved within the window: a
+        // scroll that keeps the row (PgDn) counts as a move up.
+        skip_separator(m, m.current > prev_current ? 1 : -1);
     } while (!ends_sub(in.key));
     result = in.key;
     mouse_cursor(false);

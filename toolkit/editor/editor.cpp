@@ -11,6 +11,7 @@
 #include "toolkit/controls/slider.h"
 #include "toolkit/editor/editrun.h"
 #include "toolkit/screen/draw.h"
+#include "toolkit/screen/ending.h"
 #include "toolkit/screen/input.h"
 #include "toolkit/screen/settings.h"
 #include "toolkit/screen/startup.h"
@@ -328,6 +329,46 @@ void one_pass(Run& e) {
     e.draw_cursor(false);
 }
 
+// ---- the program ending while the editor is open ----
+
+Run* open_run = nullptr;
+
+// Closing the window with unsaved edits asks the exit command's question
+// first; "Cancel" goes on editing as if nothing had happened.
+bool close_with_question() {
+    Run& e = *open_run;
+    if (!e.modified) return true;
+    bool stay = cancel(143, 5 * e.rows - 10, "Abandon Edits");
+    small_font();
+    in.key = ev_none;
+    cfg.act = ev_none;
+    return !stay;
+}
+
+// An end from outside keeps a working file with unsaved edits, whole, for
+// the next opening to reuse; one without them goes as it would at the end.
+void keep_working_file() {
+    Run& e = *open_run;
+    const bool keep = e.modified && !e.wf.failed();
+    if (keep) e.wf.shorten(e.count);
+    e.wf.close();
+    if (keep && !e.wf.failed()) keep_file(e.working);
+    else erase_file(e.working);
+}
+
+// The run is the one the program's end asks about while it lives.
+class OpenRun {
+public:
+    explicit OpenRun(Run& e) : previous_(open_run), hold_({close_with_question, keep_working_file}) { open_run = &e; }
+    ~OpenRun() { open_run = previous_; }
+    OpenRun(const OpenRun&) = delete;
+    OpenRun& operator=(const OpenRun&) = delete;
+
+private:
+    Run* previous_;
+    Holding hold_;
+};
+
 void leave(Run& e, uint16_t& line, uint8_t& col) {
     bool failed = e.wf.failed();
     // Stale records behind the text would come back as lines at the next opening.
@@ -372,7 +413,10 @@ void editfile(uint16_t x, uint16_t y, uint8_t rows, bool& saved, const std::stri
     e.place(std::clamp<int32_t>(line, 1, e.count));
     in.key = ev_none;
     cfg.act = ev_none;
-    while (!e.done && !e.wf.failed()) one_pass(e);
+    {
+        OpenRun held(e);
+        while (!e.done && !e.wf.failed()) one_pass(e);
+    }
     leave(e, line, col);
 }
 

@@ -14,18 +14,21 @@ namespace {
 
 // A hot key interrupts whatever loop is polling; its dialog must not leak
 // into that loop. The loop sees the hot key's code, keeps its activation
-// code and first-pass flag, and its mouse pointer shows or hides as before
+// code, first-pass flag, current window and viewport, and its mouse pointer shows or hides as before
 // (the driver's show count stops at "shown", so the dialog's own hide/show
 // pairs do not always cancel out).
 class CallerState {
 public:
-    CallerState() : key_(in.key), act_(cfg.act), first_(wins.first), pointer_(platform::machine().mouse.counter) {}
+    CallerState()
+        : key_(in.key), act_(cfg.act), first_(wins.first), window_(currentwindow()),
+          pointer_(platform::machine().mouse.counter) {}
     CallerState(const CallerState&) = delete;
     CallerState& operator=(const CallerState&) = delete;
     ~CallerState() {
         in.key = key_;
         cfg.act = act_;
         wins.first = first_;
+        restorecurrent(window_);
         const int& now = platform::machine().mouse.counter;
         for (int step = 0; step < 256 && now < pointer_; ++step) mouse_cursor(true);
         for (int step = 0; step < 256 && now > pointer_; ++step) mouse_cursor(false);
@@ -34,6 +37,7 @@ public:
 private:
     int16_t key_, act_;
     bool first_;
+    CurrentWindow window_;
     int pointer_;
 };
 

@@ -11,6 +11,7 @@
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "platform/sound.h"
+#include "toolkit/screen/ending.h"
 #include "toolkit/screen/settings.h"
 #include "toolkit/screen/startup.h"
 #include "toolkit/screen/windows.h"
@@ -103,10 +104,14 @@ bool run_hotkeys(bool result) {
     return result;
 }
 
-void run_close_request() {
-    if (!take_close_request()) return;
+// True when the request was answered by the work held open instead of by
+// quitting: the caller then looks at whatever event that left in `key`.
+bool run_close_request() {
+    if (!take_close_request()) return false;
+    if (!may_close()) return true;
     if (close_action()) close_action()();
     else bye();
+    return false;
 }
 
 void idle_check() {
@@ -189,7 +194,7 @@ bool pressed() {
         result = in.key != ev_left_held && in.key != ev_right_held;
         take_event();
     }
-    run_close_request();
+    if (run_close_request()) result = in.key != ev_none;
     if (cfg.recur) result = run_hotkeys(result);
     return result;
 }
@@ -219,7 +224,7 @@ double showtime(int32_t t) {
 
 void night() {
     int16_t key_before = in.key;
-    Viewport view = getviewsettings();
+    const CurrentWindow caller = currentwindow();
     mouse_cursor(false);
     activewindow(0);
     std::array<uint8_t, 16> palette = getpalette();
@@ -231,12 +236,13 @@ void night() {
         trail.draw(i);
         delay_ms(10);
         trail.restore((i + trail_slots - trail_length) % trail_slots);
-    } while (!mouse_action());
+    } while (!mouse_action() && !close_pending());  // the poll after the blanker answers a close
     for (int j = 0; j < trail_slots; ++j) trail.restore(j);
     restore_palette(palette);
-    activewindow(wins.oldpwin);
-    // The caller may have narrowed the viewport inside its window.
-    setviewport(view.x1, view.y1, view.x2, view.y2, view.clip);
+    // The caller's window, and the one before it (activewindow(oldpwin)
+    // would leave the blanker's window 0 there), and its viewport, which
+    // it may have narrowed inside its window.
+    restorecurrent(caller);
     mouse_cursor(true);
     // The waking event belongs to the blanker.
     in.key = key_before;

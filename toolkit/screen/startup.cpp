@@ -8,6 +8,8 @@
 #include "platform/files.h"
 #include "platform/graph.h"
 #include "platform/mouse.h"
+#include "platform/signals.h"
+#include "toolkit/screen/ending.h"
 #include "toolkit/screen/settings.h"
 #include "toolkit/screen/windows.h"
 
@@ -84,6 +86,7 @@ void graphic() {
 }
 
 void startup() {
+    set_outside_end(end_outside);
     stage("Processor error");
     if (!Is286Able()) refuse("You need at least an 80286 to run Nodara !");
     stage("Memory error");

@@ -46,6 +46,14 @@ void opened(uint8_t n) {
 
 }  // namespace
 
+CurrentWindow currentwindow() { return {wins.pwin, wins.oldpwin, getviewsettings()}; }
+
+void restorecurrent(const CurrentWindow& c) {
+    wins.pwin = c.pwin;
+    wins.oldpwin = c.oldpwin;
+    setviewport(c.view.x1, c.view.y1, c.view.x2, c.view.y2, c.view.clip);
+}
+
 void savewindow(int x, int y, int dx, int dy, bool frame) {
     Window slot;
     uint8_t n = save_area(x, y, dx, dy, slot);

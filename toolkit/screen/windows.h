@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/machine.h"
+
 namespace toolkit {
 
 constexpr int maxwin = 10;
@@ -28,6 +30,15 @@ struct WindowStack {
 };
 
 inline WindowStack wins;
+
+// The current window, the one current before it and the viewport, as an
+// interrupted caller had them: what a hot key's action or the blanker gives back.
+struct CurrentWindow {
+    uint8_t pwin = 0, oldpwin = 0;
+    platform::Viewport view;
+};
+CurrentWindow currentwindow();
+void restorecurrent(const CurrentWindow& c);
 
 void savewindow(int x, int y, int dx, int dy, bool frame);
 void savewindow2(int x, int y, int dx, int dy, uint8_t c);

@@ -1,0 +1,55 @@
+#include "platform/signals.h"
+
+#include <csignal>
+#include <cstdio>
+
+#include "platform/dos.h"
+#include "platform/machine.h"
+
+namespace platform {
+
+namespace {
+
+volatile std::sig_atomic_t noted = 0;
+
+extern "C" void note_signal(int sig) { noted = sig; }
+
+}  // namespace
+
+void install_signal_handlers() {
+    struct sigaction sa {};
+    sa.sa_handler = note_signal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &sa, nullptr);
+}
+
+void ignore_file_size_signal() { std::signal(SIGXFSZ, SIG_IGN); }
+
+int pending_signal() { return noted; }
+
+void set_outside_end(OutsideEnd end) { machine().outside_end = end; }
+
+void end_from_outside(int code) {
+    Machine& m = machine();
+    if (!m.ending) {
+        m.ending = true;
+        if (m.outside_end) m.outside_end(code);
+    }
+    halt(code);
+}
+
+void display_lost() {
+    machine().display_lost = true;
+    std::fputs("Tumblox: the connection to the display was lost\n", stderr);
+    end_from_outside(display_lost_code);
+}
+
+void check_signals() {
+    if (noted == 0 || machine().ending) return;
+    const int sig = noted;
+    noted = 0;
+    end_from_outside(128 + sig);
+}
+
+}  // namespace platform

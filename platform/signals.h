@@ -1,0 +1,39 @@
+// Endings that come from outside the program: a signal (SIGTERM, SIGINT,
+// SIGHUP) or the loss of the display. Their handlers only take note; the
+// machine acts at its next poll point, between two steps of the program, so
+// nothing is left half-written. The whole signal set-up of the process lives here.
+#pragma once
+
+namespace platform {
+
+// Installs the handlers of the process's signals. Called once by the program's entry.
+void install_signal_handlers();
+
+// A write past the file-size limit (ulimit -f) would end the program; with
+// the signal ignored it fails with EFBIG like a full disk, and each writer
+// reports it as the write failure it is. Part of every power-on.
+void ignore_file_size_signal();
+
+// The signal noted and not yet acted on, or 0.
+int pending_signal();
+
+// What ends the program from outside: the toolkit keeps what the user made
+// and then halts. Without one, the program simply halts.
+using OutsideEnd = void (*)(int code);
+void set_outside_end(OutsideEnd end);
+
+// Ends the program at once with this exit code, through the outside end.
+// Runs once: an ending noted meanwhile changes nothing.
+[[noreturn]] void end_from_outside(int code);
+
+// The host lost its display: nothing may touch the window system again.
+// Says so on standard error and ends the program from outside with exit
+// code 1; the host's halt then leaves without tearing anything down.
+[[noreturn]] void display_lost();
+constexpr int display_lost_code = 1;
+
+// Called at every poll point: a noted signal ends the program with exit
+// code 128 + its number.
+void check_signals();
+
+}  // namespace platform

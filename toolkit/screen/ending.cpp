@@ -1,0 +1,35 @@
+#include "toolkit/screen/ending.h"
+
+#include <algorithm>
+
+#include "platform/dos.h"
+#include "toolkit/screen/settings.h"
+#include "toolkit/screen/startup.h"
+
+namespace toolkit {
+
+bool may_close() {
+    if (ending.holders.empty()) return true;
+    if (ending.asking) return false;
+    Holder h = ending.holders.back();
+    if (!h.may_close) return true;
+    ending.asking = true;
+    bool yes = h.may_close();
+    ending.asking = false;
+    return yes;
+}
+
+void keep_file(const std::string& name) { ending.kept.push_back(name); }
+
+void end_outside(int code) {
+    // Innermost first: a box inside an editor is finished before the editor.
+    std::vector<Holder> holders = ending.holders;
+    for (auto it = holders.rbegin(); it != holders.rend(); ++it)
+        if (it->keep) it->keep();
+    for (const std::string& name : {std::string("english.edt"), std::string("german.edt"), working_name(cfg.helpfile)})
+        if (std::find(ending.kept.begin(), ending.kept.end(), name) == ending.kept.end()) platform::erase_file(name);
+    exitkey();
+    platform::halt(code);
+}
+
+}  // namespace toolkit

@@ -1,0 +1,51 @@
+// What the user made and has not kept yet, held by an open editor or by the
+// game-over box. Closing the window asks the innermost holder before the
+// program quits; an end from outside (a signal, a lost display) lets every
+// holder keep its work, without a question, and ends the program.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace toolkit {
+
+struct Holder {
+    // Closing the window: true lets the program quit now; false keeps it
+    // running (the holder may have arranged to quit later, or been told not to).
+    bool (*may_close)() = nullptr;
+    // An end from outside: keeps the work on disk, without drawing or waiting.
+    void (*keep)() = nullptr;
+};
+
+struct Ending {
+    std::vector<Holder> holders;      // innermost last
+    std::vector<std::string> kept;    // working files that must survive the end
+    bool asking = false;              // a holder's question is open
+};
+
+inline Ending ending;
+
+// Holds the work while it lives.
+class Holding {
+public:
+    explicit Holding(Holder h) { ending.holders.push_back(h); }
+    ~Holding() {
+        if (!ending.holders.empty()) ending.holders.pop_back();
+    }
+    Holding(const Holding&) = delete;
+    Holding& operator=(const Holding&) = delete;
+};
+
+// Asks the innermost holder whether the program may quit now. A close
+// request made while its question is open is no second question.
+bool may_close();
+
+// A working file that an end from outside must not delete.
+void keep_file(const std::string& name);
+
+// The toolkit's end from outside: every holder keeps its work, the
+// editor's working files that hold nothing to keep are deleted as `bye`
+// deletes them, and the program ends with this exit code.
+[[noreturn]] void end_outside(int code);
+
+}  // namespace toolkit
