@@ -431,7 +431,7 @@ void editfile(uint16_t x, uint16_t y, uint8_t rows, bool& saved, const std::stri
         close_window();
         return;
     }
-    if (loaded == Loaded::cut) e.message("Only the first " + std::to_string(max_lines) + " lines loaded");
+    if (loaded == Loaded::cut) e.message("Only the first " + std::to_string(e.count) + " lines loaded");
     draw_status_frame(e);
     wins.first = true;
     e.col = static_cast<uint8_t>(std::clamp<int>(col, 1, 80));
