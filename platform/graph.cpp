@@ -1,6 +1,10 @@
 #include "platform/graph.h"
 
 #include <algorithm>
+#include <array>
+#include <optional>
+#include <utility>
+#include <vector>
 #include <cstdlib>
 #include <cstring>
 
@@ -39,17 +43,23 @@ void plot(int x, int y, uint8_t c, const Limits& lim) {
     machine().damage.add(sx, sy, sx, sy);
 }
 
-void thin_line(int x1, int y1, int x2, int y2, uint8_t c, const Limits& lim) {
+// The points of a line from (x1, y1) to (x2, y2), both ends included.
+template <class Point>
+void bresenham(int x1, int y1, int x2, int y2, Point point) {
     int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
     int dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
     int err = dx + dy;
     for (;;) {
-        plot(x1, y1, c, lim);
+        point(x1, y1);
         if (x1 == x2 && y1 == y2) break;
         int e2 = 2 * err;
         if (e2 >= dy) { err += dy; x1 += sx; }
         if (e2 <= dx) { err += dx; y1 += sy; }
     }
+}
+
+void thin_line(int x1, int y1, int x2, int y2, uint8_t c, const Limits& lim) {
+    bresenham(x1, y1, x2, y2, [&](int x, int y) { plot(x, y, c, lim); });
 }
 
 void draw_line(int x1, int y1, int x2, int y2, uint8_t c, int thickness) {
@@ -77,6 +87,75 @@ bool bitmap_glyph(const uint8_t* rows, int x, int y, uint8_t c, const Limits& li
     }
     machine().damage.add(sx, sy, sx + 7, sy + 7);
     return true;
+}
+
+// A stroked character drawn alone, as the pixels its strokes cover, measured
+// from the text origin. The editor draws its text one character at a time on
+// a fixed grid, so each character of a size is traced once and then copied.
+struct TracedGlyph {
+    std::vector<std::pair<int, int>> pixels;
+    std::vector<int> offsets;  // of the same pixels in the screen's rows
+    int x1 = 0, y1 = 0, x2 = -1, y2 = -1;  // their bounds; empty while x2 < x1
+};
+
+struct GlyphCache {
+    int mx = 0, dx = 0, my = 0, dy = 0;
+    std::array<std::optional<TracedGlyph>, 256> glyphs;
+};
+
+// The traced characters of one size; tracing another size starts afresh.
+GlyphCache& glyphs_of_size(int mx, int dx, int my, int dy) {
+    static GlyphCache cache;
+    if (cache.mx != mx || cache.dx != dx || cache.my != my || cache.dy != dy) cache = {mx, dx, my, dy, {}};
+    return cache;
+}
+
+const TracedGlyph& traced(GlyphCache& cache, uint8_t code) {
+    std::optional<TracedGlyph>& slot = cache.glyphs[code];
+    if (slot) return *slot;
+    TracedGlyph t;
+    char c = static_cast<char>(code);
+    stroked_text(std::string_view(&c, 1), cache.mx, cache.dx, cache.my, cache.dy, [&](const Segment& s) {
+        bresenham(s.x1, s.y1, s.x2, s.y2, [&](int x, int y) { t.pixels.emplace_back(x, y); });
+    });
+    std::sort(t.pixels.begin(), t.pixels.end());
+    t.pixels.erase(std::unique(t.pixels.begin(), t.pixels.end()), t.pixels.end());
+    for (auto [x, y] : t.pixels) {
+        t.offsets.push_back(y * screen_width + x);
+        if (t.x2 < t.x1) t.x1 = t.x2 = x, t.y1 = t.y2 = y;
+        t.x1 = std::min(t.x1, x), t.x2 = std::max(t.x2, x);
+        t.y1 = std::min(t.y1, y), t.y2 = std::max(t.y2, y);
+    }
+    slot = std::move(t);
+    return *slot;
+}
+
+// The traced character at viewport (x, y): the same pixels as its strokes.
+// Called for every character of the editor's text, so it looks the machine
+// up once and marks the damage once.
+void traced_glyph(Machine& m, const TracedGlyph& t, int x, int y) {
+    if (t.x2 < t.x1) return;
+    Graphics& gr = m.gfx;
+    const Viewport& v = gr.view;
+    Limits lim = v.clip ? Limits{std::max(v.x1, 0), std::max(v.y1, 0), std::min(v.x2, screen_width - 1),
+                                 std::min(v.y2, screen_height - 1)}
+                        : Limits{0, 0, screen_width - 1, screen_height - 1};
+    int ox = x + v.x1, oy = y + v.y1;
+    uint8_t colour = gr.color & 15;
+    uint8_t* screen = gr.screen.data();
+    if (ox + t.x1 >= lim.x1 && ox + t.x2 <= lim.x2 && oy + t.y1 >= lim.y1 && oy + t.y2 <= lim.y2) {
+        uint8_t* origin = screen + oy * screen_width + ox;
+        for (int offset : t.offsets) origin[offset] = colour;
+    } else {
+        for (auto [px, py] : t.pixels) {
+            int sx = ox + px, sy = oy + py;
+            if (sx >= lim.x1 && sx <= lim.x2 && sy >= lim.y1 && sy <= lim.y2) screen[sy * screen_width + sx] = colour;
+        }
+    }
+    int left = std::max(ox + t.x1, lim.x1), right = std::min(ox + t.x2, lim.x2);
+    int top = std::max(oy + t.y1, lim.y1), bottom = std::min(oy + t.y2, lim.y2);
+    if (left <= right && top <= bottom) m.damage.add(left, top, right, bottom);
+    m.screen_dirty = true;
 }
 
 struct ImageHeader {
@@ -210,8 +289,27 @@ void setusercharsize(int mult_x, int div_x, int mult_y, int div_y) {
 
 TextSettings gettextsettings() { return {g().font, g().direction, g().char_size}; }
 
+void outtextgrid(int x, int y, std::string_view text, int pitch) {
+    Machine& m = machine();
+    Graphics& gr = m.gfx;
+    if (gr.font != small_font) {
+        for (size_t k = 0; k < text.size(); ++k) outtextxy(x + static_cast<int>(k) * pitch, y, text.substr(k, 1));
+        return;
+    }
+    int mx = gr.mult_x, dx = gr.div_x, my = gr.mult_y, dy = gr.div_y;
+    if (gr.char_size > 0) mx = my = gr.char_size, dx = dy = 1;
+    GlyphCache& cache = glyphs_of_size(mx, dx, my, dy);
+    for (size_t k = 0; k < text.size(); ++k)
+        traced_glyph(m, traced(cache, static_cast<uint8_t>(text[k])), x + static_cast<int>(k) * pitch, y);
+}
+
 void outtextxy(int x, int y, std::string_view text) {
-    Graphics& gr = g();
+    Machine& m = machine();
+    Graphics& gr = m.gfx;
+    if (gr.font == small_font && text.size() == 1) {
+        outtextgrid(x, y, text, 0);
+        return;
+    }
     Limits lim = limits();
     if (gr.font == small_font) {
         int mx = gr.mult_x, dx = gr.div_x, my = gr.mult_y, dy = gr.div_y;

@@ -51,6 +51,9 @@ struct TextSettings {
 };
 TextSettings gettextsettings();
 void outtextxy(int x, int y, std::string_view text);
+// Each character of text drawn alone, the k-th (from 0) at (x + k * pitch, y):
+// the same pixels as one outtextxy per character, for text laid out on a grid.
+void outtextgrid(int x, int y, std::string_view text, int pitch);
 
 // Attribute palette: colour number i shows DAC register palette[i].
 void setpalette(int i, int value);

@@ -558,15 +558,16 @@ INSTANTIATE_TEST_SUITE_P(
         BlockEdit{"three lines moved",
                   {"line1", "line2", "line3", "line4", "line5", "line6"},
                   {D, R, R, ctrl_b, D, D, ctrl_k, ctrl_k, D, D, H, ctrl_v},
-                  {"line1", "li", "ne4", "line5", "line2", "line3", "line4", "line6"}, 1},
+                  {"line1", "li", "ne4", "line5", "ne2", "line3", "li", "line6"}, 1},
         BlockEdit{"three lines copied",
                   {"line1", "line2", "line3", "line4", "line5"},
                   {D, R, R, ctrl_b, D, D, ctrl_k, ctrl_k, D, H, ctrl_c},
                   {"line1", "line2", "line3", "line4", "line2", "line3", "line4", "line5"}, 1},
+        // The end mark in column 1 of line 3 marks nothing there: one line is copied.
         BlockEdit{"lines copied upwards",
                   {"line1", "line2", "line3"},
                   {D, ctrl_b, D, ctrl_k, ctrl_k, keys::up, keys::up, ctrl_c},
-                  {"line2", "line3", "line1", "line2", "line3"}, 1}),
+                  {"line2", "line1", "line2", "line3"}, 1}),
     [](const auto& info) {
         std::string s = info.param.what;
         for (char& ch : s)
@@ -640,6 +641,7 @@ TEST_F(Editor, aSaveThatCannotBeWrittenKeepsTheOldFileAndTheChanges) {
     std::filesystem::create_directory("s.txb");  // the backup name is taken by a directory
     std::filesystem::create_directory("s.txb/x");
     press({keys::ch('!'), keys::f2, keys::enter});
+    press(keys::enter);               // the message
     press({keys::esc, keys::enter});  // still modified: the question comes
     Outcome o = edit("s.txt");
     EXPECT_FALSE(o.saved);
@@ -653,6 +655,7 @@ TEST_F(Editor, aSaveIntoAFolderThatCannotBeWrittenKeepsTheOldFileAndTheChanges) 
     press(keys::ch('!'));
     then([&] { ro.emplace("ro"); });
     press({keys::f2, keys::enter});
+    press(keys::enter);  // the message
     then([&] { ro.reset(); });
     press({keys::esc, keys::enter});  // still modified: the question comes
     Outcome o = edit("ro/s.txt");

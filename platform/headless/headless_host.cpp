@@ -39,9 +39,11 @@ void HeadlessHost::set_time(int year, int month, int day, int hour, int minute, 
 }
 
 void HeadlessHost::after(int64_t delay_us, std::function<void()> action) {
-    script_.push_back({now_ + delay_us, next_order_++, std::move(action)});
-    std::stable_sort(script_.begin(), script_.end(),
-                     [](const Event& a, const Event& b) { return a.at != b.at ? a.at < b.at : a.order < b.order; });
+    // In time order; an event due at the same time as others comes after them.
+    int64_t at = now_ + delay_us;
+    auto place = std::upper_bound(script_.begin(), script_.end(), at,
+                                  [](int64_t when, const Event& e) { return when < e.at; });
+    script_.insert(place, Event{at, next_order_++, std::move(action)});
 }
 
 void HeadlessHost::key(uint16_t word, int64_t delay_us) {
@@ -93,7 +95,7 @@ bool HeadlessHost::deliver_due() {
     bool any = false;
     while (!script_.empty() && script_.front().at <= now_) {
         auto action = std::move(script_.front().action);
-        script_.erase(script_.begin());
+        script_.pop_front();
         action();
         any = true;
     }

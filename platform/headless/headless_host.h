@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -75,7 +76,7 @@ private:
     int64_t now_ = 0;
     int64_t audio_end_ = 0;
     uint64_t next_order_ = 0;
-    std::vector<Event> script_;
+    std::deque<Event> script_;
     int presents_ = 0;
     int video_opens_ = 0;
 };

@@ -37,6 +37,7 @@ void saveprogress(std::string_view title) {
     mouse_cursor(false);
     boxup(0, 1, 639, 20);
     progress.progwin = wins.nwin;
+    progress.shown_squares = progress.shown_percent = -1;
     outstr(8, text_y, title, cfg.cframe, 16);
     mouse_cursor(true);
     activewindow(progress.progold);
@@ -47,16 +48,22 @@ void setprogress() {
     boxdn(240, 5, bar_length, 11);
     outstr(percent_x, text_y, "  0 %", cfg.cframe, cfg.cwindow);
     leave_strip();
+    progress.shown_squares = progress.shown_percent = -1;
 }
 
 void showprogress(double fraction) {
     // Outside 0 to 1 the squares would run out of their frame.
     if (!(fraction >= 0)) fraction = 0;
     fraction = std::min(fraction, 1.0);
-    enter_strip();
     int squares = static_cast<int>(fraction * bar_length / square_pitch);
+    auto percent = static_cast<int32_t>(fraction * 100);
+    // Called once per printed line: the strip is drawn only when what it shows changes.
+    if (squares == progress.shown_squares && percent == progress.shown_percent) return;
+    progress.shown_squares = squares;
+    progress.shown_percent = percent;
+    enter_strip();
     for (int i = 0; i < squares; ++i) boxcol(242 + square_pitch * i, 7, 7, 7, square_colour);
-    outint(percent_x, text_y, static_cast<int32_t>(fraction * 100), 3, cfg.cframe, cfg.cwindow);
+    outint(percent_x, text_y, percent, 3, cfg.cframe, cfg.cwindow);
     leave_strip();
 }
 

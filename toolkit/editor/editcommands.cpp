@@ -1,7 +1,16 @@
 // The editor's commands print, save and find.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <system_error>
+#include <vector>
+
+#include "platform/files.h"
 
 #include "platform/graph.h"
 #include "platform/ports.h"
@@ -25,6 +34,7 @@ constexpr uint8_t no_background = 16;
 constexpr int16_t act_ok = 111, act_cancel = 99;
 constexpr uint8_t search_length = 255, name_length = 255;
 constexpr char hidden_char = static_cast<char>(132);
+constexpr int32_t save_run = 512;
 
 bool cannot_print_text(uint8_t type) { return type == 6 || type == 7 || type == 9; }
 
@@ -47,11 +57,6 @@ void close_dialog() {
     mouse_cursor(false);
     restorewindow();
     small_font();
-}
-
-bool same_file(const std::string& a, const std::string& b) {
-    std::error_code ec;
-    return std::filesystem::equivalent(a, b, ec);
 }
 
 }  // namespace
@@ -109,7 +114,11 @@ void Run::save() {
     close_dialog();
     if (cfg.act == act_cancel) return;
     // A save that fails keeps the old file and the modified marker: nothing is lost or claimed.
-    if (!write_text(typed)) return;
+    std::string refusal = write_text(typed);
+    if (!refusal.empty()) {
+        message(refusal);
+        return;
+    }
     erase_marker();
     modified = false;
     saved = true;
@@ -117,32 +126,120 @@ void Run::save() {
     editor.filename = typed;
 }
 
-// Writes the text under a temporary name, moves the old file to its backup
-// (the name with "b" as its last character), then renames the new one into
-// place, so that no step leaves a half-written text or loses the old one.
-bool Run::write_text(const std::string& typed) {
-    std::string target = dir + typed;
-    if (same_file(target, working)) return false;  // saving over the working file would lose both
-    platform::ReplacingFile out(target);
-    std::FILE* f = out.stream();
-    if (!f) return false;
-    for (int32_t i = 1; i <= count; ++i) {
-        std::string s = line_at(i) + "\r\n";
-        if (wf.failed() || std::fwrite(s.data(), 1, s.size(), f) != s.size()) return false;
-    }
-    std::string backup = target;
-    bool backed_up = false;
+namespace {
+
+namespace fs = std::filesystem;
+
+// The file a typed name stands for: a link is followed to the file it names,
+// so that saving through a link writes that file and keeps the link.
+std::optional<fs::path> followed(fs::path p) {
     std::error_code ec;
-    // A name ending in "b" is its own backup name: it is saved without one.
-    if (std::filesystem::exists(target, ec) && target.back() != 'b') {
-        backup.back() = 'b';
-        std::remove(backup.c_str());
-        if (std::rename(target.c_str(), backup.c_str()) != 0) return false;
-        backed_up = true;
+    for (int hops = 0; hops < 40; ++hops) {
+        if (!fs::is_symlink(fs::symlink_status(p, ec))) return p;
+        fs::path to = fs::read_symlink(p, ec);
+        if (ec) return std::nullopt;
+        p = to.is_absolute() ? to : p.parent_path() / to;
     }
-    if (out.commit()) return true;
-    if (backed_up) std::rename(backup.c_str(), target.c_str());
-    return false;
+    return std::nullopt;  // a loop of links
+}
+
+enum class Kind { missing, regular, other };
+
+Kind kind_of(const fs::path& p) {
+    struct stat st{};
+    if (::lstat(p.c_str(), &st) != 0) return errno == ENOENT ? Kind::missing : Kind::other;
+    return S_ISREG(st.st_mode) ? Kind::regular : Kind::other;
+}
+
+bool synced(std::FILE* f) { return std::fflush(f) == 0 && ::fsync(::fileno(f)) == 0 && !std::ferror(f); }
+
+// A second name of the target's file under a temporary name beside the
+// backup: renamed onto the backup name, it replaces the old backup in one
+// step, so that either the old backup or the new one stands there.
+std::optional<fs::path> temp_link(const fs::path& target, const fs::path& backup) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string temp_name = backup.filename().string();
+        temp_name.insert(0, 1, '.');
+        temp_name += '.';
+        temp_name += std::to_string(::getpid());
+        temp_name += '.';
+        temp_name += std::to_string(attempt);
+        fs::path temp = backup;
+        temp.replace_filename(temp_name);
+        if (::link(target.c_str(), temp.c_str()) == 0) return temp;
+        if (errno != EEXIST) return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// Where links cannot be made, the backup is a complete copy, put in place by a rename.
+bool copy_backup(const fs::path& target, const fs::path& backup) {
+    platform::InputFile in(target.string());
+    platform::ReplacingFile out(backup.string());
+    if (!in.is_open() || !out.stream()) return false;
+    std::vector<char> block(65536);
+    for (std::size_t got; (got = std::fread(block.data(), 1, block.size(), in.stream())) > 0;)
+        if (std::fwrite(block.data(), 1, got, out.stream()) != got) return false;
+    return !std::ferror(in.stream()) && out.commit();
+}
+
+std::string shown(const fs::path& p) { return p.filename().string().substr(0, 30); }
+
+}  // namespace
+
+// Writes the text under a temporary name and syncs it, makes the old file's
+// backup (the name with "b" as its last character) a second name of the old
+// file, then renames the new one into place: at every moment the name names
+// a complete text. Only a regular file or a new name is saved to; nothing
+// else is ever removed or renamed. Returns why the save was refused, or
+// nothing when it is done.
+std::string Run::write_text(const std::string& typed) {
+    std::string cannot = "Cannot save " + typed.substr(0, 30);
+    auto target = followed(dir + typed);
+    if (!target) return cannot;
+    Kind kind = kind_of(*target);
+    if (kind == Kind::other || target->filename().empty()) return cannot + " - not a file";
+    std::error_code ec;
+    if (kind == Kind::regular && fs::equivalent(*target, working, ec))
+        return shown(*target) + " is the working file";
+    fs::path backup = *target;
+    std::string last = backup.filename().string();
+    // A name ending in "b" is its own backup name: it is saved without one.
+    bool backs_up = kind == Kind::regular && last.back() != 'b';
+    if (backs_up) {
+        last.back() = 'b';
+        backup.replace_filename(last);
+        if (kind_of(backup) == Kind::other) return cannot + " - " + shown(backup) + " is not a file";
+    }
+    platform::ReplacingFile out(target->string());
+    std::FILE* f = out.stream();
+    if (!f) return cannot;
+    // The records are read and the text written a few hundred lines at a time.
+    std::string block;
+    for (int32_t i = 0; i < count; i += save_run) {
+        block.clear();
+        for (const std::string& s : wf.read_run(i, std::min(save_run, count - i))) {
+            block += s;
+            block += "\r\n";
+        }
+        if (wf.failed() || std::fwrite(block.data(), 1, block.size(), f) != block.size()) return cannot;
+    }
+    if (wf.failed() || !synced(f)) return cannot;
+    if (editor.save_stop == SaveStep::written) return cannot;
+    if (backs_up) {
+        if (auto temp = temp_link(*target, backup)) {
+            if (editor.save_stop == SaveStep::linked) return cannot;
+            if (std::rename(temp->c_str(), backup.c_str()) != 0) {
+                ::unlink(temp->c_str());
+                return cannot;
+            }
+        } else if (!copy_backup(*target, backup)) {
+            return cannot;
+        }
+    }
+    if (editor.save_stop == SaveStep::backed_up) return cannot;
+    if (!out.commit()) return cannot;
+    return {};
 }
 
 void Run::find() {

@@ -92,6 +92,7 @@ void Run::del() {
 
 void Run::enter() {
     mark_modified();
+    if (!room_for(count + 1)) return;
     int32_t line = current();
     std::string drop = line_at(line);
     wf.move(line - 1, line, count - line + 1);
@@ -118,72 +119,145 @@ void Run::delete_line() {
     redraw = true;
 }
 
+// The lines and columns that the marks really span: a character at line L,
+// column c is marked when begin < (L - 1) * 80 + c < end, so the last marked
+// character stands at position end - 1. Lines behind the text hold nothing.
+Run::Span Run::block_span() const {
+    Span b;
+    b.first = bb / 80 + 1;
+    b.col = bb % 80 + 1;
+    b.last = (be - 2) / 80 + 1;
+    b.last_col = (be - 2) % 80 + 1;
+    if (b.last > count) {
+        b.last = count;
+        b.last_col = 80;
+    }
+    b.chars = be - bb - 1;
+    return b;
+}
+
 // Copy (Ctrl+C) and move (Ctrl+V) of the marked block to the cursor.
 void Run::copy_block(bool move) {
     mark_modified();
     redraw = true;
-    int32_t first = bb / 80 + 1;
-    int32_t n = be / 80 - bb / 80 + 1;
-    int32_t k = be - bb - 1;
-    // An empty block, an end before the begin, or marks behind the text: nothing to do.
-    if (be - bb <= 1 || n < 1 || first > count) return;
-    n = std::min(n, count - first + 1);
-    int32_t line = current();
+    if (be < bb) return;  // an end before the begin: nothing changes
+    int32_t length = be - bb, lines_before = count;
+    Span b = block_span();
+    // An empty block, or one behind the text, moves only the marks to the cursor.
+    bool marks_set = false;
+    if (length > 1 && b.first <= count) marks_set = move ? move_block(b) : copy_text(b);
+    if (!marks_set) {
+        bb = linpos();
+        be = bb + length;
+    }
+    // The text has just outgrown the window: the scroll bar draws itself in full.
+    if (lines_before <= rows && count > rows) wins.first = true;
+}
+
+// A one-line block that fits goes into the current line; otherwise the
+// lines the block touches are inserted whole before the current line. True
+// when the marks are to stay where they are.
+bool Run::copy_text(const Span& b) {
+    int32_t n = b.last - b.first + 1, line = current();
     std::string s = line_at(line);
-    std::string f = line_at(first);
     if (n == 1 && s.size() + (be - bb) <= edit_line_length) {
-        size_t from = static_cast<size_t>(bb % 80);
-        std::string piece = from < f.size() ? f.substr(from, k) : "";
+        std::string f = line_at(b.first);
+        auto from = static_cast<size_t>(b.col - 1);
+        std::string piece = from < f.size() ? f.substr(from, static_cast<size_t>(b.chars)) : "";
         if (col > s.size() + 1) s.append(col - 1 - s.size(), ' ');
         s.insert(std::min<size_t>(col - 1, s.size()), piece);
         cut(s);
         put_line(line, s);
-    } else {
-        for (int32_t i = 0; i < n; ++i) put_line(count + 1 + i, s);  // placeholders
-        wf.move(line - 1, line - 1 + n, count - line + 1);
-        if (first > line) {
-            bb += 80 * n;
-            be += 80 * n;
-            first += n;
-        }
-        wf.move(first - 1, line - 1, n);
-        count += n;
+        return false;
     }
-    if (move) remove_block(n, k);
-    int32_t length = be - bb;
-    bb = linpos();
-    be = bb + length;
+    if (!room_for(count + n)) return true;
+    wf.move(line - 1, line - 1 + n, count - line + 1);
+    int32_t from = b.first >= line ? b.first + n : b.first;
+    wf.move(from - 1, line - 1, n);
+    count += n;
+    return false;
 }
 
-// The marked characters leave their old place after a move.
-void Run::remove_block(int32_t n, int32_t k) {
-    int32_t first = bb / 80 + 1;
-    if (n == 1) {
-        std::string t = line_at(first);
-        if (first == current()) {
-            if (col > bb % 80 + 1) col = static_cast<uint8_t>(std::max<int32_t>(1, col - k));
-            else {
-                bb += k;
-                be += k;
-            }
-        }
-        erase_at(t, static_cast<size_t>(bb % 80), static_cast<size_t>(k));
-        put_line(first, t);
-        return;
-    }
-    std::string t = line_at(first);
-    erase_at(t, static_cast<size_t>(bb % 80), std::string::npos);
-    put_line(first, t);
-    int32_t last = be / 80 + 1;
-    if (last <= count) {
-        std::string u = line_at(last);
-        erase_at(u, 0, static_cast<size_t>(std::max<int32_t>(0, be % 80 - 1)));
-        put_line(last, u);
-    }
+// A move leaves exactly the marked text at the cursor and takes it from its
+// old place; the marks then cover it at its new place.
+bool Run::move_block(const Span& b) {
+    if (b.first == b.last) return move_characters(b);
+    int32_t line = current(), n = b.last - b.first + 1;
+    if (b.first < line && line <= b.last) return true;  // into itself: the text stays as it is
+    if (!room_for(count + n)) return true;
+    wf.move(line - 1, line - 1 + n, count - line + 1);
+    int32_t from = b.first >= line ? b.first + n : b.first, to = from + n - 1;
+    wf.move(from - 1, line - 1, n);
+    count += n;
+    // The copies keep only what is marked ...
+    std::string head = line_at(line), tail = line_at(line + n - 1);
+    head.erase(0, std::min<size_t>(b.col - 1, head.size()));
+    if (tail.size() > static_cast<size_t>(b.last_col)) tail.resize(b.last_col);
+    put_line(line, head);
+    put_line(line + n - 1, tail);
+    // ... and the old place keeps what is not: its first and last line, trimmed.
+    std::string first = line_at(from), last = line_at(to);
+    erase_at(first, static_cast<size_t>(b.col - 1), std::string::npos);
+    erase_at(last, 0, static_cast<size_t>(b.last_col));
+    put_line(from, first);
+    put_line(to, last);
     if (n > 2) {
-        // Records first + n - 2 onwards move up over the n - 2 lines between.
-        wf.move(first + n - 2, first, count - (first + n - 2));
+        wf.move(to - 1, from, count - to + 1);
         count -= n - 2;
+        if (from < line) cursor_to_line(line - (n - 2));
+    }
+    bb = (current() - 1) * 80;
+    be = (current() + n - 2) * 80 + b.last_col + 1;
+    return true;
+}
+
+// A one-line block: into the current line where it fits, else on a line of
+// its own before the current line, so that no character is cut off.
+bool Run::move_characters(const Span& b) {
+    int32_t line = current();
+    std::string f = line_at(b.first);
+    auto from = static_cast<size_t>(b.col - 1), k = static_cast<size_t>(b.chars);
+    std::string piece = from < f.size() ? f.substr(from, k) : "";
+    erase_at(f, from, k);
+    if (b.first == line) {
+        // Out of its own line first; the cursor keeps its place in what is left.
+        if (col >= b.col + b.chars) col = static_cast<uint8_t>(col - b.chars);
+        else if (col > b.col) col = static_cast<uint8_t>(b.col);
+        insert_at_cursor(f, piece);
+        put_line(line, f);
+    } else if (std::max<size_t>(line_at(line).size(), col - 1) + piece.size() <= edit_line_length) {
+        std::string s = line_at(line);
+        insert_at_cursor(s, piece);
+        put_line(line, s);
+        put_line(b.first, f);
+    } else {
+        if (!room_for(count + 1)) return true;
+        wf.move(line - 1, line, count - line + 1);
+        ++count;
+        put_line(line, piece);
+        put_line(b.first > line ? b.first + 1 : b.first, f);
+        bb = (line - 1) * 80;
+        be = bb + b.chars + 1;
+        return true;
+    }
+    bb = linpos();
+    be = bb + b.chars + 1;
+    return true;
+}
+
+void Run::insert_at_cursor(std::string& s, const std::string& piece) {
+    if (col > s.size() + 1) s.append(col - 1 - s.size(), ' ');
+    s.insert(col - 1, piece);
+    cut(s);
+}
+
+// Puts the cursor on a line above it, keeping its window row where it can.
+void Run::cursor_to_line(int32_t line) {
+    if (line > top) {
+        row = static_cast<uint16_t>(line - top);
+    } else {
+        top = static_cast<int16_t>(line - 1);
+        row = 1;
     }
 }
 

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "platform/dos.h"
+#include "platform/files.h"
 #include "platform/graph.h"
 #include "toolkit/controls/buttons.h"
 #include "toolkit/controls/slider.h"
@@ -48,6 +50,11 @@ bool Run::in_block(int32_t line, int c) const {
     return bb < p && p < be;
 }
 
+bool Run::block_in_line(int32_t line) const {
+    int32_t first = (line - 1) * 80 + 1, last = line * 80;
+    return bb < last && first < be && be - bb > 1;
+}
+
 // The positioning rule: the wanted line on the first row when enough lines
 // follow it, otherwise the last page with the cursor on that line.
 void Run::place(int32_t wanted) {
@@ -76,10 +83,16 @@ void Run::keep_cursor_on_text() {
 void Run::draw_text() {
     setfillstyle(solid_fill, cfg.cwindow);
     bar(10, 22, 490, 10 * rows + 27);
-    int32_t n = std::min<int32_t>(count - top, rows);
-    for (int r = 1; r <= n; ++r) {
+    // One sequential read of the visible records.
+    std::vector<std::string> shown = wf.read_run(top, std::min<int32_t>(count - top, rows));
+    for (int r = 1; r <= static_cast<int>(shown.size()); ++r) {
         int32_t line = top + r;
-        std::string s = line_at(line);
+        const std::string& s = shown[r - 1];
+        setcolor(cfg.cframe);
+        if (!block_in_line(line)) {
+            outtextgrid(6 * 1 + 4, 10 * r + 12, s, 6);
+            continue;
+        }
         for (int c = 1; c <= static_cast<int>(s.size()); ++c) {
             if (in_block(line, c)) {
                 setfillstyle(solid_fill, cfg.csheader);
@@ -109,8 +122,7 @@ void Run::repaint_from(const std::string& s, int c) {
     setfillstyle(solid_fill, cfg.cwindow);
     bar(x, 10 * row + 14, 490, 10 * row + 23);
     setcolor(cfg.cframe);
-    for (int k = c; k <= static_cast<int>(s.size()); ++k)
-        outtextxy(6 * k + 4, 10 * row + 12, std::string_view(&s[k - 1], 1));
+    if (c <= static_cast<int>(s.size())) outtextgrid(x, 10 * row + 12, std::string_view(s).substr(c - 1), 6);
 }
 
 void Run::mark_modified() {
@@ -230,19 +242,60 @@ void Run::exit_command() {
     cfg.act = ev_none;
 }
 
+// A box over the text with the message in its title bar and an "Ok" button.
+void Run::message(const std::string& text) {
+    std::string shown = text.substr(0, 58);
+    int w = std::max(170, 8 * static_cast<int>(shown.size()) + 24);
+    default_font();
+    savewindow((520 - w) / 2, 5 * rows - 10, w, 70, true);
+    winframe(shown, 3);
+    getescape2(w / 2 - 40, 30);
+    restorewindow();
+    small_font();
+    in.key = ev_none;  // the key that closed the box is no command of the editor
+    cfg.act = ev_none;
+}
+
+std::string Run::kept_message() const { return "Disk full - edits kept in " + working; }
+
+// The text may grow to `lines` lines only while the window's top line still
+// counts in 16 bits, and when the working file can take them; otherwise the
+// user is told and nothing changes.
+bool Run::room_for(int32_t lines) {
+    if (lines > max_lines + rows) {
+        message("Text full - " + std::to_string(max_lines + rows) + " lines");
+        return false;
+    }
+    if (wf.room_for(lines)) return true;
+    wf.clear_failure();
+    message(kept_message());
+    return false;
+}
+
 namespace {
 
+enum class Loaded { ok, cut, no_working_file, unreadable, disk_full };
+
 // Opening steps 1 to 7 on an opened text file: the working file reused for a
-// help text, otherwise loaded line by line. False when a file failed.
-bool load(Run& e, std::FILE* text) {
+// help text, otherwise loaded line by line, at most max_lines of them.
+Loaded load(Run& e, std::FILE* text) {
     if (is_help_text(e.name) && e.wf.reuse(e.working)) {
-        e.count = e.wf.records();
-        return true;
+        // As many lines as edits may have left in it.
+        e.count = std::min(e.wf.records(), max_lines + e.rows);
+        return e.wf.records() > e.count ? Loaded::cut : Loaded::ok;
     }
-    if (!e.wf.create(e.working)) return false;
+    if (!e.wf.create(e.working)) return Loaded::no_working_file;
+    TextReader reader(text, max_text_bytes);
     std::string s;
-    while (read_text_line(text, s, edit_line_length) && !e.wf.failed()) e.put_line(++e.count, s);
-    return !std::ferror(text) && !e.wf.failed();
+    bool more = false;
+    while (!e.wf.failed() && (more = reader.next(s, edit_line_length)) && e.count < max_lines) {
+        e.wf.append(s);
+        ++e.count;
+    }
+    e.wf.flush();
+    if (reader.failed()) return Loaded::unreadable;
+    if (e.wf.failed()) return Loaded::disk_full;
+    return more ? Loaded::cut : Loaded::ok;
 }
 
 void open_window(const Run& e, uint16_t x, uint16_t y, const std::string& title) {
@@ -308,9 +361,13 @@ void one_pass(Run& e) {
     act_on_key(e);
     e.keep_cursor_on_text();
     e.wf.flush();  // every change reaches the working file at once
-    if (e.wf.failed()) return;
+    // The window and the working file stay: the user can still save elsewhere.
+    if (e.wf.failed()) {
+        e.wf.clear_failure();
+        e.message(e.kept_message());
+    }
     commands(e);
-    if (e.done || e.wf.failed()) return;
+    if (e.done) return;
     if (slider(493, 22, 15, 10 * e.rows + 6, e.top, static_cast<uint16_t>(e.rows), static_cast<uint16_t>(e.count), 3))
         e.redraw = true;
     wins.first = false;
@@ -349,10 +406,11 @@ bool close_with_question() {
 // the next opening to reuse; one without them goes as it would at the end.
 void keep_working_file() {
     Run& e = *open_run;
-    const bool keep = e.modified && !e.wf.failed();
+    // A write that failed changed nothing of the text: the records hold every edit.
+    const bool keep = e.modified;
     if (keep) e.wf.shorten(e.count);
     e.wf.close();
-    if (keep && !e.wf.failed()) keep_file(e.working);
+    if (keep) keep_file(e.working);
     else erase_file(e.working);
 }
 
@@ -370,13 +428,10 @@ private:
 };
 
 void leave(Run& e, uint16_t& line, uint8_t& col) {
-    bool failed = e.wf.failed();
     // Stale records behind the text would come back as lines at the next opening.
-    if (!failed) e.wf.shorten(e.count);
+    e.wf.shorten(e.count);
     e.wf.close();
-    failed = failed || e.wf.failed();
-    // A working file that failed is not trusted again; the text file is untouched.
-    if (failed || !is_help_text(e.name)) erase_file(e.working);
+    if (!is_help_text(e.name)) erase_file(e.working);
     close_window();
     line = static_cast<uint16_t>(e.current());
     col = e.col;
@@ -392,21 +447,33 @@ void editfile(uint16_t x, uint16_t y, uint8_t rows, bool& saved, const std::stri
               const std::string& name, uint16_t& line, uint8_t& col) {
     using namespace edit;
     saved = false;
-    std::FILE* text = std::fopen((dir + name).c_str(), "rb");
-    if (!text) return;
+    platform::InputFile text(dir + name);
+    if (!text.is_open()) return;
     Run e(rows, saved, dir, name);
     open_window(e, x, y, title);
-    bool loaded = load(e, text);
-    std::fclose(text);
-    // An empty text offers one empty line, so that every key has a record to work on.
-    if (loaded && e.count == 0) e.put_line(++e.count, "");
-    e.wf.flush();
-    if (!loaded || e.wf.failed()) {
-        e.wf.close();
-        erase_file(e.working);
+    if (text.size() > max_text_bytes) {
+        e.message(name.substr(0, 30) + " is over 16 MB - not opened");
         close_window();
         return;
     }
+    Loaded loaded = load(e, text.stream());
+    // An empty text offers one empty line, so that every key has a record to work on.
+    if ((loaded == Loaded::ok || loaded == Loaded::cut) && e.count == 0) {
+        e.put_line(++e.count, "");
+        if (e.wf.failed()) loaded = Loaded::disk_full;
+    }
+    if (loaded != Loaded::ok && loaded != Loaded::cut) {
+        std::string shown = name.substr(0, 30);
+        if (loaded == Loaded::no_working_file) e.message("Cannot make " + e.working.substr(0, 30));
+        else if (loaded == Loaded::unreadable) e.message("Cannot read " + shown);
+        else e.message("Disk full - " + shown + " not loaded");
+        e.wf.close();
+        // Only a working file this opening made is removed: it holds no edits.
+        if (loaded != Loaded::no_working_file) erase_file(e.working);
+        close_window();
+        return;
+    }
+    if (loaded == Loaded::cut) e.message("Only the first " + std::to_string(e.count) + " lines loaded");
     draw_status_frame(e);
     wins.first = true;
     e.col = static_cast<uint8_t>(std::clamp<int>(col, 1, 80));
@@ -415,7 +482,7 @@ void editfile(uint16_t x, uint16_t y, uint8_t rows, bool& saved, const std::stri
     cfg.act = ev_none;
     {
         OpenRun held(e);
-        while (!e.done && !e.wf.failed()) one_pass(e);
+        while (!e.done) one_pass(e);
     }
     leave(e, line, col);
 }

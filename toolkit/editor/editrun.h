@@ -2,19 +2,45 @@
 // editor run, shared by the display, the editing keys and the commands.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace toolkit::edit {
 
-// Reads one line of a text file (ended by LF or CR LF, or by the end of the
-// file), keeping its first `max` characters and skipping the rest. False when
-// the file has no more lines.
-bool read_text_line(std::FILE* f, std::string& s, size_t max);
+// The most lines a text is loaded with: the window's top line and the scroll
+// bar count in 16 bits. Editing may add a window's rows more, so that the
+// top line of the last page still counts in 16 bits.
+constexpr int32_t max_lines = 32767;
+// A text file larger than this is refused before anything is read.
+constexpr std::size_t max_text_bytes = std::size_t{16} << 20;
+
+// Reads the lines of a text file in large blocks: LF or CR LF ends a line,
+// a CR elsewhere is a character, a CR at the very end is dropped. Keeps the
+// first `max` characters of a line and streams past the rest; reads at most
+// `limit` bytes in all, so a file that grows while it is read still ends.
+class TextReader {
+public:
+    TextReader(std::FILE* f, std::size_t limit) : file_(f), left_(limit) {}
+    // False when the file has no more lines.
+    bool next(std::string& s, std::size_t max);
+    bool failed() const { return failed_; }
+
+private:
+    bool fill();
+    std::FILE* file_;
+    std::size_t left_;
+    std::array<char, 65536> buffer_;
+    std::size_t at_ = 0, end_ = 0;
+    bool failed_ = false;
+};
 
 // The working file: record n (from 0) holds text line n + 1. Every call works
-// on single records by number; a failure is remembered in failed().
+// on single records by number, or on runs of them in one transfer; a failure
+// is remembered in failed() until it is reported.
 class WorkFile {
 public:
     WorkFile() = default;
@@ -22,32 +48,42 @@ public:
     WorkFile& operator=(const WorkFile&) = delete;
     ~WorkFile() { close(); }
 
-    // An existing file of whole records, opened for reading and writing.
+    // A working file left by an earlier run: a regular file (not a link) of
+    // whole records, at least one, opened for reading and writing.
     bool reuse(const std::string& path);
-    // A new empty file, replacing any file of that name.
+    // A new empty file. An old file of that name is removed first and the new
+    // one created exclusively, so it is never someone else's file reached
+    // through a link.
     bool create(const std::string& path);
     int32_t records() const { return records_; }
 
     std::string read(int32_t index);
+    // n records from index on, in one transfer.
+    std::vector<std::string> read_run(int32_t index, int32_t n);
     void write(int32_t index, const std::string& line);
+    // Appends a record through a large buffer, for loading; flush() writes it out.
+    void append(const std::string& line);
     // Copies n records from index `from` to index `to`, as memmove does, in
     // chunks of a fixed size, so that memory never grows with the text.
     void move(int32_t from, int32_t to, int32_t n);
-    // Pushes written records out to the file.
+    // Makes the file hold at least n records, growing it with empty ones.
+    // False when it cannot grow (the disk is full): the file stays as it was.
+    bool room_for(int32_t n);
+    // Writes out the records still buffered.
     void flush();
     // Cuts the file after n records, dropping stale ones behind the text.
     void shorten(int32_t n);
     void close();
 
     bool failed() const { return failed_; }
+    // The failure was reported; the file goes on being used.
+    void clear_failure() { failed_ = false; }
 
 private:
-    bool seek(int32_t index, bool writing);
-    std::FILE* file_ = nullptr;
-    std::string path_;
+    bool transfer(bool writing, int32_t index, char* data, std::size_t records);
+    int fd_ = -1;
     int32_t records_ = 0;
-    int32_t next_ = -1;     // record that the file position stands on; -1 unknown
-    bool writing_ = false;  // the last transfer was a write
+    std::vector<char> pending_;  // appended records not yet written
     bool failed_ = false;
 };
 
@@ -79,6 +115,7 @@ struct Run {
     int32_t current() const { return top + row; }
     int32_t linpos() const { return (current() - 1) * 80 + (col - 1); }
     bool in_block(int32_t line, int c) const;
+    bool block_in_line(int32_t line) const;  // some character of the line may be marked
 
     // records by line number (1-based)
     std::string line_at(int32_t line) { return wf.read(line - 1); }
@@ -103,15 +140,30 @@ struct Run {
     void del();
     void enter();
     void delete_line();
+    struct Span {
+        int32_t first, col;       // the first marked character's line and column
+        int32_t last, last_col;   // the last one's
+        int32_t chars;            // characters of a one-line block
+    };
+    Span block_span() const;
     void copy_block(bool move);
-    void remove_block(int32_t n, int32_t k);
+    bool copy_text(const Span& b);
+    bool move_block(const Span& b);
+    bool move_characters(const Span& b);
+    void insert_at_cursor(std::string& s, const std::string& piece);
+    void cursor_to_line(int32_t line);
+
+    // messages and limits (editor.cpp)
+    void message(const std::string& text);
+    std::string kept_message() const;
+    bool room_for(int32_t lines);
 
     // commands (editor.cpp and editcommands.cpp)
     void exit_command();
     void print();
     void save();
     void find();
-    bool write_text(const std::string& path);
+    std::string write_text(const std::string& typed);
     bool search_from_cursor();
 };
 

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "platform/files.h"
+
 #include "toolkit/controls/menu.h"
 #include "toolkit/editor/editor.h"
 #include "toolkit/editor/editrun.h"
@@ -29,18 +31,20 @@ std::string heading_of(const std::string& topic) {
 
 bool find_topic(const std::string& topic, HelpPlace& place) {
     std::string t = heading_of(topic);
-    std::FILE* f = std::fopen((editor.basedir + cfg.helpfile).c_str(), "rb");
-    if (!f) return false;
+    platform::InputFile f(editor.basedir + cfg.helpfile);
+    if (!f.is_open()) return false;
     uint16_t line = 0;
     size_t found = 0;
     std::string fileline;
-    while (found == 0 && edit::read_text_line(f, fileline, fileline_length)) {
+    // Only the lines the editor can show are searched; a text too large for
+    // the editor is not searched at all (the editor then says so).
+    edit::TextReader reader(f.stream(), f.size() > edit::max_text_bytes ? 0 : edit::max_text_bytes);
+    while (found == 0 && line < edit::max_lines && reader.next(fileline, fileline_length)) {
         ++line;
         size_t at = t.empty() ? std::string::npos : fileline.find(t);
         found = at == std::string::npos ? 0 : at + 1;
         if (found > heading_columns) found = 0;
     }
-    std::fclose(f);
     place = found == 0 ? HelpPlace{} : HelpPlace{line, static_cast<uint8_t>(found)};
     return true;
 }

@@ -1,135 +1,208 @@
-// The editor's working file of fixed 81-byte records, and the text-line reader.
+// The editor's working file of fixed 81-byte records, and the text reader.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <array>
-#include <filesystem>
-#include <system_error>
-#include <vector>
+#include <cerrno>
+#include <cstring>
 
 #include "toolkit/editor/editor.h"
 #include "toolkit/editor/editrun.h"
 
 namespace toolkit::edit {
 
-bool read_text_line(std::FILE* f, std::string& s, size_t max) {
+bool TextReader::fill() {
+    if (at_ < end_) return true;
+    if (left_ == 0 || failed_) return false;
+    end_ = std::fread(buffer_.data(), 1, std::min(buffer_.size(), left_), file_);
+    at_ = 0;
+    left_ -= end_;
+    if (std::ferror(file_)) failed_ = true;
+    if (end_ == 0) left_ = 0;
+    return end_ > 0;
+}
+
+// Takes the characters of a line up to its LF, a buffer at a time. A CR that
+// ends a piece waits: it is a character when more of the line follows it.
+bool TextReader::next(std::string& s, std::size_t max) {
     s.clear();
     bool any = false, cr = false;
-    for (int c; (c = std::fgetc(f)) != EOF;) {
+    while (fill()) {
         any = true;
-        if (c == '\n') break;
-        if (cr && s.size() < max) s.push_back('\r');  // a CR inside the line is a character
-        cr = c == '\r';
-        if (!cr && s.size() < max) s.push_back(static_cast<char>(c));
+        const char* piece = buffer_.data() + at_;
+        std::size_t n = end_ - at_;
+        const void* lf = std::memchr(piece, '\n', n);
+        std::size_t len = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - piece) : n;
+        at_ += lf ? len + 1 : len;
+        if (len > 0) {
+            if (cr && s.size() < max) s.push_back('\r');
+            cr = piece[len - 1] == '\r';
+            if (cr) --len;
+            s.append(piece, std::min(len, max - std::min(max, s.size())));
+        }
+        if (lf) break;
     }
     return any;
 }
 
 namespace {
 
-// Records moved per chunk: a fixed buffer whatever the length of the text.
-constexpr int32_t chunk_records = 128;
+// Records moved per chunk, and appended per write while loading: fixed
+// buffers whatever the length of the text.
+constexpr int32_t chunk_records = 512;
+constexpr std::size_t append_records = 1024;
+constexpr off_t record_bytes = edit_record_size;
+
+void to_record(const std::string& line, char* r) {
+    std::size_t len = std::min(line.size(), edit_line_length);
+    r[0] = static_cast<char>(len);
+    std::copy_n(line.begin(), len, r + 1);
+    std::fill(r + 1 + len, r + edit_record_size, '\0');
+}
+
+std::string from_record(const char* r) {
+    std::size_t len = std::min<std::size_t>(static_cast<unsigned char>(r[0]), edit_line_length);
+    return std::string(r + 1, len);
+}
 
 }  // namespace
 
 bool WorkFile::reuse(const std::string& path) {
     close();
-    std::error_code ec;
-    auto size = std::filesystem::file_size(path, ec);
-    // A file that is not made of whole records is no working file of ours.
-    if (ec || size % edit_record_size != 0 || size / edit_record_size > INT32_MAX) return false;
-    file_ = std::fopen(path.c_str(), "r+b");
-    if (!file_) return false;
-    records_ = static_cast<int32_t>(size / edit_record_size);
-    path_ = path;
-    next_ = -1;
+    int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st{};
+    // Only a file of whole records, at least one, is a working file of ours:
+    // an empty one was left by a run that ended before it loaded anything.
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0 || st.st_size % record_bytes != 0 ||
+        st.st_size / record_bytes > INT32_MAX) {
+        ::close(fd);
+        return false;
+    }
+    fd_ = fd;
+    records_ = static_cast<int32_t>(st.st_size / record_bytes);
     failed_ = false;
     return true;
 }
 
 bool WorkFile::create(const std::string& path) {
     close();
-    file_ = std::fopen(path.c_str(), "w+b");
-    path_ = path;
+    ::unlink(path.c_str());
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     records_ = 0;
-    next_ = -1;
-    failed_ = !file_;
-    return file_ != nullptr;
+    failed_ = fd_ < 0;
+    return fd_ >= 0;
 }
 
-bool WorkFile::seek(int32_t index, bool writing) {
-    if (!file_ || failed_ || index < 0 || index > records_ || (!writing && index == records_)) {
-        failed_ = true;
-        return false;
+bool WorkFile::transfer(bool writing, int32_t index, char* data, std::size_t n) {
+    std::size_t bytes = n * edit_record_size;
+    off_t at = index * record_bytes;
+    for (std::size_t done = 0; done < bytes;) {
+        ssize_t got = writing ? ::pwrite(fd_, data + done, bytes - done, at + static_cast<off_t>(done))
+                              : ::pread(fd_, data + done, bytes - done, at + static_cast<off_t>(done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        done += static_cast<std::size_t>(got);
     }
-    // Between a write and a read the stream must be positioned anew.
-    if (index != next_ || writing != writing_) {
-        if (std::fseek(file_, static_cast<long>(index) * edit_record_size, SEEK_SET) != 0) {
-            failed_ = true;
-            return false;
-        }
-    }
-    writing_ = writing;
-    next_ = index + 1;
     return true;
 }
 
 std::string WorkFile::read(int32_t index) {
-    std::array<unsigned char, edit_record_size> r{};
-    if (!seek(index, false)) return {};
-    if (std::fread(r.data(), r.size(), 1, file_) != 1) {
+    flush();
+    char r[edit_record_size];
+    if (fd_ < 0 || index < 0 || index >= records_ || !transfer(false, index, r, 1)) {
         failed_ = true;
         return {};
     }
-    size_t len = std::min<size_t>(r[0], edit_line_length);
-    return std::string(reinterpret_cast<const char*>(r.data() + 1), len);
+    return from_record(r);
+}
+
+std::vector<std::string> WorkFile::read_run(int32_t index, int32_t n) {
+    flush();
+    std::vector<std::string> lines;
+    if (n <= 0) return lines;
+    std::vector<char> run(static_cast<std::size_t>(n) * edit_record_size);
+    if (fd_ < 0 || index < 0 || index + n > records_ || !transfer(false, index, run.data(), run.size() / edit_record_size)) {
+        failed_ = true;
+        return lines;
+    }
+    for (int32_t i = 0; i < n; ++i) lines.push_back(from_record(run.data() + i * edit_record_size));
+    return lines;
 }
 
 void WorkFile::write(int32_t index, const std::string& line) {
-    std::array<unsigned char, edit_record_size> r{};
-    size_t len = std::min(line.size(), edit_line_length);
-    r[0] = static_cast<unsigned char>(len);
-    std::copy_n(line.begin(), len, r.begin() + 1);
-    if (!seek(index, true)) return;
-    if (std::fwrite(r.data(), r.size(), 1, file_) != 1) {
+    flush();
+    char r[edit_record_size];
+    to_record(line, r);
+    if (fd_ < 0 || index < 0 || index > records_ || !transfer(true, index, r, 1)) {
         failed_ = true;
         return;
     }
     records_ = std::max(records_, index + 1);
 }
 
+void WorkFile::append(const std::string& line) {
+    std::size_t at = pending_.size();
+    pending_.resize(at + edit_record_size);
+    to_record(line, pending_.data() + at);
+    if (pending_.size() >= append_records * edit_record_size) flush();
+}
+
+void WorkFile::flush() {
+    if (pending_.empty()) return;
+    auto n = static_cast<int32_t>(pending_.size() / edit_record_size);
+    if (fd_ < 0 || !transfer(true, records_, pending_.data(), static_cast<std::size_t>(n))) failed_ = true;
+    else records_ += n;
+    pending_.clear();
+}
+
 void WorkFile::move(int32_t from, int32_t to, int32_t n) {
     if (n <= 0 || from == to) return;
-    std::vector<std::string> chunk;
-    chunk.reserve(chunk_records);
+    flush();
+    if (from < 0 || to < 0 || from + n > records_ || to > records_) {
+        failed_ = true;
+        return;
+    }
+    std::vector<char> chunk(static_cast<std::size_t>(std::min(chunk_records, n)) * edit_record_size);
     // Moving towards the end, the last records go first, so none is overwritten before it is read.
     bool backwards = to > from;
     for (int32_t done = 0; done < n && !failed_;) {
         int32_t len = std::min(chunk_records, n - done);
         int32_t offset = backwards ? n - done - len : done;
-        chunk.clear();
-        for (int32_t i = 0; i < len; ++i) chunk.push_back(read(from + offset + i));
-        for (int32_t i = 0; i < len; ++i) write(to + offset + i, chunk[i]);
+        auto count = static_cast<std::size_t>(len);
+        if (!transfer(false, from + offset, chunk.data(), count) || !transfer(true, to + offset, chunk.data(), count))
+            failed_ = true;
+        else records_ = std::max(records_, to + offset + len);
         done += len;
     }
 }
 
-void WorkFile::flush() {
-    if (file_ && std::fflush(file_) != 0) failed_ = true;
-    next_ = -1;
+bool WorkFile::room_for(int32_t n) {
+    flush();
+    if (fd_ < 0 || failed_) return false;
+    if (n <= records_) return true;
+    std::vector<char> empty(static_cast<std::size_t>(n - records_) * edit_record_size, '\0');
+    if (transfer(true, records_, empty.data(), static_cast<std::size_t>(n - records_))) {
+        records_ = n;
+        return true;
+    }
+    // Part of the growth may have been written: the file goes back to whole records.
+    if (::ftruncate(fd_, records_ * record_bytes) != 0) failed_ = true;
+    return false;
 }
 
 void WorkFile::shorten(int32_t n) {
-    if (!file_ || n >= records_) return;
     flush();
-    std::error_code ec;
-    std::filesystem::resize_file(path_, static_cast<uintmax_t>(n) * edit_record_size, ec);
-    if (ec) failed_ = true;
+    if (fd_ < 0 || n >= records_) return;
+    if (::ftruncate(fd_, n * record_bytes) != 0) failed_ = true;
     else records_ = n;
 }
 
 void WorkFile::close() {
-    if (file_ && std::fclose(file_) != 0) failed_ = true;
-    file_ = nullptr;
-    next_ = -1;
+    flush();
+    if (fd_ >= 0 && ::close(fd_) != 0) failed_ = true;
+    fd_ = -1;
 }
 
 }  // namespace toolkit::edit

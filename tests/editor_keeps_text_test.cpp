@@ -1,0 +1,240 @@
+// The editor never loses the user's text: blocks that copy and move exactly
+// what is marked, long texts, a full disk, a crash during a save, and names
+// that are not files.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/editor_support.h"
+#include "toolkit/editor/editor.h"
+#include "toolkit/screen/windows.h"
+
+namespace {
+
+using namespace toolkit;
+namespace keys = platform::keys;
+namespace fs = std::filesystem;
+using test::Lines;
+
+class KeepsText : public test::EditorScript {};
+
+constexpr uint16_t R = keys::right, D = keys::down, H = keys::home, E = keys::end;
+constexpr uint16_t B = test::ctrl_b, K = test::ctrl_k, C = test::ctrl_c, V = test::ctrl_v;
+
+// ---- blocks
+
+struct BlockCase {
+    const char* what;
+    Lines text;
+    std::vector<uint16_t> keys;  // from line 1, column 1
+    Lines result;
+};
+
+class BlockSpan : public KeepsText, public ::testing::WithParamInterface<BlockCase> {};
+
+TEST_P(BlockSpan, copyAndMoveTakeExactlyWhatIsMarked) {
+    const BlockCase& c = GetParam();
+    write_lines("b.txt", c.text);
+    for (uint16_t k : c.keys) press(k);
+    press({keys::f2, keys::enter});
+    abandon_and_exit();
+    edit("b.txt");
+    EXPECT_EQ(lines_of("b.txt"), c.result);
+}
+
+const std::string eighty(80, 'a');
+const std::string seventy_eight(78, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    Editor, BlockSpan,
+    ::testing::Values(
+        // End marked in column 80: the marks span line 1 only, its columns 1 to 79.
+        BlockCase{"end in column 80 copies one line", {eighty, "second", ""},
+                  {B, E, K, K, D, D, H, C}, {eighty, "second", eighty.substr(0, 79)}},
+        BlockCase{"end in column 80 moves one line", {eighty, "second", ""},
+                  {B, E, K, K, D, D, H, V}, {"a", "second", eighty.substr(0, 79)}},
+        // Columns 3 to 5 into a line too long to take them: they get a line of their own.
+        BlockCase{"one line moved into a long line", {"abcdefgh", seventy_eight},
+                  {R, R, B, R, R, R, K, K, D, H, V}, {"abfgh", "cde", seventy_eight}},
+        BlockCase{"one line moved within its own long line", {"abcdefgh" + seventy_eight.substr(0, 70)},
+                  {R, R, B, R, R, R, K, K, E, V}, {"abfgh" + seventy_eight.substr(0, 70) + "cde"}},
+        // Line 2 column 3 to line 4 column 2, moved before line 6.
+        BlockCase{"three lines moved", {"line1", "line2", "line3", "line4", "line5", "line6"},
+                  {D, R, R, B, D, D, K, K, D, D, H, V},
+                  {"line1", "li", "ne4", "line5", "ne2", "line3", "li", "line6"}},
+        BlockCase{"three lines moved upwards", {"line1", "line2", "line3", "line4", "line5"},
+                  {D, D, R, R, B, D, D, K, K, keys::up, keys::up, keys::up, keys::up, V},
+                  {"ne3", "line4", "li", "line1", "line2", "li", "ne5"}},
+        BlockCase{"a block moved into itself stays", {"line1", "line2", "line3"},
+                  {B, D, D, R, K, K, keys::up, V}, {"line1", "line2", "line3"}},
+        // An empty block moves only the marks: the next end mark makes the block from there.
+        BlockCase{"an empty copy puts the marks at the cursor", {"abcdefgh", "ABCDEFGH", ""},
+                  {B, K, K, D, R, R, C, R, R, R, K, K, D, H, C}, {"abcdefgh", "ABCDEFGH", "CDE"}},
+        BlockCase{"an empty move puts the marks at the cursor", {"abcdefgh", "ABCDEFGH", ""},
+                  {B, K, K, D, R, R, V, R, R, R, K, K, D, H, C}, {"abcdefgh", "ABCDEFGH", "CDE"}}),
+    [](const auto& info) {
+        std::string s = info.param.what;
+        for (char& ch : s)
+            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        return s;
+    });
+
+// ---- a long text
+
+TEST_F(KeepsText, aTextOfMoreThan32767LinesIsLoadedUpToThemAndSaysSo) {
+    {
+        std::ofstream f("long.txt", std::ios::binary);
+        for (int i = 1; i <= 32800; ++i) f << "line " << i << "\r\n";
+    }
+    bool told = false, full = false;
+    note_box(told);
+    press(keys::enter);  // the message
+    press(keys::ctrl_pgdn);
+    // Edits may add a window's rows, up to where the last page's top line still counts in 16 bits.
+    for (int i = 0; i < rows; ++i) press(keys::enter);
+    press(keys::enter);
+    note_box(full);
+    press(keys::enter);
+    press(keys::ctrl_pgdn);
+    abandon_and_exit();
+    Outcome o = edit("long.txt");
+    EXPECT_TRUE(told) << "the rest of the text was not loaded";
+    EXPECT_TRUE(full) << "the text cannot grow beyond 32,767 + 17 lines";
+    EXPECT_EQ(o.line, 32767 + rows) << "the editor stayed open on the last line";
+}
+
+// ---- the working file
+
+TEST_F(KeepsText, anEmptyLeftoverWorkingFileIsNotTakenForTheText) {
+    write_lines("e.hlp", {"keep me"});
+    std::ofstream("e.edt", std::ios::binary);
+    press({keys::f2, keys::enter, keys::esc});
+    edit("e.hlp");
+    EXPECT_EQ(lines_of("e.hlp"), (Lines{"keep me"}));
+}
+
+TEST_F(KeepsText, aFullDiskKeepsTheWindowTheWorkingFileAndSaveAs) {
+    write_lines("w.hlp", {"one", "two", "three"});
+    std::optional<test::FileSizeLimit> full;
+    bool told = false;
+    type("X");
+    then([&] { full.emplace(3 * edit_record_size); });  // the working file cannot grow
+    press(keys::enter);
+    note_box(told);
+    press(keys::enter);  // the message
+    type("Y");
+    save_as("other.hlp");
+    then([&] { full.reset(); });
+    press(keys::esc);
+    Outcome o = edit("w.hlp");
+    EXPECT_TRUE(told);
+    EXPECT_TRUE(o.saved);
+    EXPECT_EQ(lines_of("other.hlp"), (Lines{"XYone", "two", "three"}));
+    EXPECT_EQ(records_of("w.edt"), (Lines{"XYone", "two", "three"}));
+    EXPECT_EQ(lines_of("w.hlp"), (Lines{"one", "two", "three"}));
+}
+
+// ---- saving
+
+TEST_F(KeepsText, saveAsUnderTheWorkingFilesNameIsRefusedWithAMessage) {
+    write_lines("w.hlp", {"text"});
+    bool told = false;
+    type("X");
+    save_as("w.edt");
+    note_box(told);
+    press(keys::enter);
+    abandon_and_exit();
+    Outcome o = edit("w.hlp");
+    EXPECT_TRUE(told);
+    EXPECT_FALSE(o.saved);
+    EXPECT_EQ(records_of("w.edt"), (Lines{"Xtext"}));
+}
+
+class SaveCrash : public KeepsText, public ::testing::WithParamInterface<SaveStep> {};
+
+TEST_P(SaveCrash, theNameAlwaysNamesACompleteText) {
+    write_lines("t.hlp", {"old"});
+    write_lines("t.hlb", {"older"});
+    editor.save_stop = GetParam();
+    type("new ");
+    press({keys::f2, keys::enter});
+    press(keys::enter);  // the save did not end: the editor says so
+    abandon_and_exit();
+    edit("t.hlp");
+    EXPECT_EQ(lines_of("t.hlp"), (Lines{"old"}));
+    Lines backup = lines_of("t.hlb");
+    EXPECT_TRUE(backup == Lines{"older"} || backup == Lines{"old"});
+
+    editor.save_stop = SaveStep::none;
+    press({keys::f2, keys::enter, keys::esc});
+    edit("t.hlp");
+    EXPECT_EQ(lines_of("t.hlp"), (Lines{"new old"})) << "the working file kept the edit";
+    EXPECT_EQ(lines_of("t.hlb"), (Lines{"old"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Editor, SaveCrash,
+                         ::testing::Values(SaveStep::written, SaveStep::linked, SaveStep::backed_up));
+
+// What Save As does with names that are not a file's: the user's files
+// b, .b and sub.b and the folder sub.d stay as they are.
+TEST_F(KeepsText, saveAsGoesOnlyToARegularFileOrANewName) {
+    struct Case {
+        const char* typed;
+        bool saves;
+        const char* written;  // the file that then holds the text
+    };
+    const Case cases[] = {
+        {".", false, nullptr},
+        {"..", false, nullptr},
+        {"sub.d", false, nullptr},
+        {"sub.d/", false, nullptr},
+        {"pipe.txt", false, nullptr},
+        {"loop.txt", false, nullptr},
+        {"new.txt", true, "new.txt"},
+        {"link.txt", true, "real.txt"},
+        {"dangling.txt", true, "made.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        fs::remove_all("d");
+        fs::create_directory("d");
+        fs::current_path("d");
+        write_lines("t.txt", {"text"});
+        write_lines("b", {"user b"});
+        write_lines(".b", {"user .b"});
+        write_lines("sub.b", {"user sub.b"});
+        write_lines("real.txt", {"real"});
+        fs::create_directory("sub.d");
+        ASSERT_EQ(::mkfifo("pipe.txt", 0644), 0);
+        fs::create_symlink("real.txt", "link.txt");
+        fs::create_symlink("made.txt", "dangling.txt");
+        fs::create_symlink("loop.txt", "loop.txt");
+        bool told = false;
+        save_as(c.typed);
+        note_box(told);
+        if (!c.saves) press(keys::enter);
+        press(keys::esc);
+        if (!c.saves) press(keys::enter);  // Abandon Edits: nothing was saved
+        Outcome o = edit("t.txt");
+        EXPECT_EQ(o.saved, c.saves);
+        EXPECT_EQ(told, !c.saves);
+        EXPECT_EQ(lines_of("b"), (Lines{"user b"}));
+        EXPECT_EQ(lines_of(".b"), (Lines{"user .b"}));
+        EXPECT_EQ(lines_of("sub.b"), (Lines{"user sub.b"}));
+        EXPECT_TRUE(fs::is_directory("sub.d"));
+        EXPECT_TRUE(fs::is_fifo("pipe.txt"));
+        EXPECT_TRUE(fs::is_symlink("link.txt") && fs::is_symlink("dangling.txt"));
+        if (c.written) {
+            EXPECT_EQ(lines_of(c.written), (Lines{"text"}));
+        }
+        fs::current_path("..");
+    }
+}
+
+}  // namespace

@@ -1,0 +1,106 @@
+// The editor driven through its key loop: a script of keys and clicks, the
+// editor opened on a text, and the files it leaves looked at afterwards.
+#pragma once
+
+#include <gtest/gtest.h>
+
+
+#include <fstream>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/input.h"
+#include "tests/support.h"
+#include "toolkit/editor/editor.h"
+#include "toolkit/screen/windows.h"
+
+namespace test {
+
+using Lines = std::vector<std::string>;
+
+// BIOS words of the editor's keys that the host does not name.
+constexpr uint16_t ctrl_b = 0x3002, ctrl_c = 0x2E03, ctrl_k = 0x250B, ctrl_v = 0x2F16;
+
+class EditorScript : public Bench {
+protected:
+    static constexpr int win_x = 65, win_y = 125, rows = 17;
+
+    void SetUp() override {
+        Bench::SetUp();
+        start_toolkit();
+    }
+
+    // ---- the script: every step some virtual milliseconds after the one before
+    int64_t t = 0;
+    void press(uint16_t word) {
+        // Ctrl+K is let go between the two keys of a block command, as a person types them.
+        if (word == ctrl_k) {
+            auto scan = static_cast<uint8_t>(word >> 8);
+            host.after(t += 20'000, [scan, word] { platform::key_press(scan, word); });
+            host.after(t += 20'000, [scan] { platform::key_release(scan); });
+            return;
+        }
+        host.key(word, t += 20'000);
+    }
+    void press(std::initializer_list<uint16_t> words) {
+        for (uint16_t w : words) press(w);
+    }
+    void type(const std::string& s) {
+        for (char c : s) press(platform::keys::ch(c));
+    }
+    void then(std::function<void()> action) { host.after(t += 20'000, std::move(action)); }
+    // Notes whether a box stands over the editor's window at this point of the script.
+    void note_box(bool& shown) {
+        then([&shown] { shown = toolkit::wins.nwin >= 2; });
+    }
+    // Save As under a name typed into the emptied field.
+    void save_as(const std::string& name) {
+        press(platform::keys::f2);
+        host.click(win_x + 140 + 15 + 4, win_y + 5 * rows - 10 + 61 + 2, 0, t += 500'000);
+        t += 500'000;
+        type(name);
+        press(platform::keys::enter);
+    }
+    void abandon_and_exit() { press({platform::keys::esc, platform::keys::enter}); }
+
+    struct Outcome {
+        uint16_t line;
+        uint8_t col;
+        bool saved;
+    };
+    Outcome edit(const std::string& name, uint16_t line = 1, uint8_t col = 1) {
+        host.after(t + 120'000'000, [] { throw std::runtime_error("the editor is still open"); });
+        Outcome o{line, col, false};
+        toolkit::editfile(win_x, win_y, rows, o.saved, "TEST", "", name, o.line, o.col);
+        t = 0;
+        return o;
+    }
+
+    static void write_lines(const std::string& name, const Lines& lines) {
+        std::ofstream f(name, std::ios::binary);
+        for (const auto& l : lines) f << l << "\r\n";
+    }
+    static Lines lines_of(const std::string& name) {
+        std::string s = read_file(name);
+        Lines l;
+        for (size_t at = 0; at < s.size();) {
+            size_t end = s.find("\r\n", at);
+            if (end == std::string::npos) end = s.size();
+            l.push_back(s.substr(at, end - at));
+            at = end + 2;
+        }
+        return l;
+    }
+    // The working file's records, as lines.
+    static Lines records_of(const std::string& name) {
+        std::string s = read_file(name);
+        Lines l;
+        for (size_t at = 0; at + toolkit::edit_record_size <= s.size(); at += toolkit::edit_record_size)
+            l.push_back(s.substr(at + 1, static_cast<unsigned char>(s[at])));
+        return l;
+    }
+};
+
+}  // namespace test
