@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/sound.h"
 
 namespace platform {
 
@@ -87,10 +88,11 @@ struct SoundEvent {
 
 struct Sound {
     bool card = false;
+    int rate = 0;                        // the audio device's samples a second, 0 until asked
     std::vector<uint8_t> chunk;          // sample bytes not yet handed to the host
+    Resampler resampler;                 // the sound being played, from 11,025 Hz to rate
     bool sample_run_open = false;        // dsp_write since the last flush
     int tone_hz = 0;                     // console tone generator, 0 = off
-    double speaker_phase = 0;
     std::vector<SoundEvent> log;
     bool keep_log = false;               // the headless host records, the real one does not
 };
