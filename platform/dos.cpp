@@ -1,5 +1,8 @@
 #include "platform/dos.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "platform/machine.h"
@@ -25,6 +28,14 @@ bool take_close_request() {
     bool asked = m.close_requested;
     m.close_requested = false;
     return asked;
+}
+
+bool overwrite_file(const std::string& name, std::string_view text) {
+    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    bool written = ::pwrite(fd, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size()) &&
+                   ::ftruncate(fd, static_cast<off_t>(text.size())) == 0;
+    return ::close(fd) == 0 && written;
 }
 
 void erase_file(const std::string& name) { std::remove(name.c_str()); }

@@ -109,6 +109,7 @@ struct Machine {
     Damage damage{0, 0, screen_width - 1, screen_height - 1};  // where it changed
     bool pointer_dirty = false;
     int64_t last_present_us = -1'000'000;
+    bool frame_shown = false;            // a frame reached the host since power-on
     int empty_polls = 0;                 // consecutive polls that found nothing new
     int32_t last_tick_read = -1;
     Host* host = nullptr;
@@ -123,6 +124,8 @@ void reset(Host& host);
 // (at most 60 times a second) and, when polls keep finding nothing, waits for
 // the next host event up to the next clock tick or other deadline, so the
 // program's busy waits cost no processor time. found: this poll saw something.
+// The first frame waits for the program's first pause: the start screen is
+// drawn in one go, and a frame shown halfway would only delay the whole one.
 void poll_point(bool found);
 
 // Waits until the given local time (microseconds, Host::now_us), collecting

@@ -54,6 +54,18 @@ void toggle_fullscreen(SDL_Window* window) {
     invalidate_screen();
 }
 
+// Black where the picture does not reach; the picture's own area is left
+// alone, as the blit covers it.
+void fill_letterbox(SDL_Surface* surface, int x, int y, int dw, int dh) {
+    const Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
+    const std::array<SDL_Rect, 4> bars{{{0, 0, surface->w, y},
+                                        {0, y + dh, surface->w, surface->h - y - dh},
+                                        {0, y, x, dh},
+                                        {x + dw, y, surface->w - x - dw, dh}}};
+    for (const SDL_Rect& bar : bars)
+        if (bar.w > 0 && bar.h > 0) SDL_FillRect(surface, &bar, black);
+}
+
 int clamp_x(int x) { return std::clamp(x, 0, screen_width - 1); }
 int clamp_y(int y) { return std::clamp(y, 0, screen_height - 1); }
 
@@ -301,7 +313,7 @@ void SdlHost::present() {
     SDL_Rect src{region.x1, region.y1, region.x2 - region.x1 + 1, region.y2 - region.y1 + 1};
     SDL_Rect dst{l.x + src.x * l.dw / screen_width, l.y + src.y * l.dh / screen_height, src.w * l.dw / screen_width,
                  src.h * l.dh / screen_height};
-    if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));  // the letterbox bars
+    if (whole) fill_letterbox(surface, l.x, l.y, l.dw, l.dh);
     SDL_BlitScaled(frame_, &src, surface, &dst);
     if (whole) SDL_UpdateWindowSurface(window_);
     else SDL_UpdateWindowSurfaceRects(window_, &dst, 1);

@@ -1,7 +1,5 @@
 #include "toolkit/screen/startup.h"
 
-#include <fstream>
-
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/dos.h"
@@ -18,10 +16,7 @@ namespace {
 
 // The stage in progress stays on disk, so a start that stops leaves its name.
 // A write-protected disk does not stop the start.
-void stage(const char* name) {
-    std::ofstream f(error_file, std::ios::binary | std::ios::trunc);
-    f << name << "\r\n";
-}
+void stage(const char* name) { overwrite_file(error_file, std::string(name) + "\r\n"); }
 
 [[noreturn]] void refuse(const char* message) {
     console_clear();
