@@ -188,7 +188,7 @@ void SdlHost::open_audio_device() {
     want.freq = 48000;
     want.format = AUDIO_F32SYS;
     want.channels = 1;
-    want.samples = 1024;
+    want.samples = 2048;  // about 43 ms a buffer: the device's thread wakes seldom
     // The device's own rate: the machine renders for it, SDL converts nothing.
     audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (!audio_) {
