@@ -31,6 +31,8 @@ void HeadlessHost::power_on() {
     machine().snd.keep_log = true;
     script_.clear();
     played.clear();
+    first_frame.clear();
+    presents_ = 0;
 }
 
 void HeadlessHost::set_time(int year, int month, int day, int hour, int minute, double second) {
@@ -99,6 +101,10 @@ void HeadlessHost::pump(int64_t timeout_us) {
     if (!script_.empty()) until = std::min(until, script_.front().at);
     now_ = until;
     deliver_due();
+}
+
+void HeadlessHost::present() {
+    if (presents_++ == 0) first_frame = machine().gfx.screen;
 }
 
 void HeadlessHost::queue_audio(const float* samples, size_t count) {

@@ -45,6 +45,8 @@ public:
     bool script_empty() const { return script_.empty(); }
 
     int presents() const { return presents_; }
+    // The framebuffer as the first present showed it.
+    std::vector<uint8_t> first_frame;
     // Every sample the machine queued at rate, while the machine keeps its
     // sound log (tests clear it between sounds).
     std::vector<float> played;
@@ -59,7 +61,7 @@ public:
     bool open_audio() override { return audio; }
     int64_t now_us() override;
     void pump(int64_t timeout_us) override;
-    void present() override { ++presents_; }
+    void present() override;
     int audio_rate() override { return rate; }
     void queue_audio(const float* samples, size_t count) override;
     int64_t audio_pending_us() override;
