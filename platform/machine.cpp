@@ -13,7 +13,8 @@ Machine the_machine;
 constexpr int64_t present_interval_us = 1'000'000 / 60;
 // A busy wait shows itself as polls that find nothing; after this many in a
 // row the machine stops spinning and sleeps until something can change.
-constexpr int polls_before_sleep = 16;
+// Each poll asks the window system for events, so a few are enough.
+constexpr int polls_before_sleep = 4;
 }  // namespace
 
 std::array<Rgb, 256> power_on_dac() {
