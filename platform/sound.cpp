@@ -189,7 +189,7 @@ std::vector<float> resample(Resampler& r, std::span<const uint8_t> bytes, int ra
         double sum = 0;
         for (long j = centre - half_taps + 1; j <= centre + half_taps; ++j)
             sum += r.input[j] * lookup(k.pulse, r.next - static_cast<double>(j));
-        out.push_back(static_cast<float>(sum));
+        out.push_back(static_cast<float>(std::clamp(sum, -1.0, 1.0)));  // a full-scale sample rings past its peak
         r.next += step;
     }
     if (last) {
