@@ -4,6 +4,7 @@
 // numbers, one byte a pixel, rows top first (for the side-by-side timing with
 // another PCX writer).
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -91,6 +92,33 @@ void SavePcx(benchmark::State& state) {
     for (auto _ : state) toolkit::savepcx("bench.pcx", mode);
 }
 BENCHMARK(SavePcx)->Arg(toolkit::photo_bw)->Arg(toolkit::photo_color)->Unit(benchmark::kMillisecond);
+
+// What the sync before the rename costs a photo, on its own: a file of the
+// photo's bytes is written and flushed untimed, then only its fsync is timed.
+// It depends on the disk under the scratch folder, not on the encoder.
+void PhotoSync(benchmark::State& state) {
+    Scratch scratch;
+    Screen s;
+    toolkit::savepcx("bench.pcx", toolkit::photo_color);
+    const auto bytes = std::filesystem::file_size("bench.pcx");
+    std::vector<char> photo(bytes);
+    std::FILE* in = std::fopen("bench.pcx", "rb");
+    if (!in || std::fread(photo.data(), 1, photo.size(), in) != photo.size()) state.SkipWithError("no photo");
+    if (in) std::fclose(in);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::FILE* f = std::fopen("synced.pcx", "wb");
+        std::fwrite(photo.data(), 1, photo.size(), f);
+        std::fflush(f);
+        state.ResumeTiming();
+        ::fsync(::fileno(f));
+        state.PauseTiming();
+        std::fclose(f);
+        std::remove("synced.pcx");
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(PhotoSync)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void Hardcopy(benchmark::State& state) {
     Scratch scratch;

@@ -1,28 +1,40 @@
 #!/bin/sh
 # What Tumblox costs the processor while nobody types: paused, with a menu
-# open, and while a game runs at level 1. Each figure is the share of one
-# core over 10 seconds, read from /proc. Goal: at most 1 % paused or in a
-# menu, at most 3 % playing.
+# open, and while a game runs at level 1; and beside it, what a plain desktop
+# window of the same size costs while it waits for its events (the peer,
+# build/bench/idle_window). Each figure is the share of one core over 10
+# seconds: the processor time of all the program's threads, read in
+# nanoseconds from /proc. Goal: at most 0.5 % in each state.
 # Usage: bench/idle_cost.sh [path/to/tumblox]   (needs Xvfb and xdotool)
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 program=$(realpath "${1:-$top/build/tumblox}")
+peer="$(dirname "$program")/bench/idle_window"
 . "$top/tools/xsession.sh"
 sleep 1
 
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
+cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{ns += $1} END {printf "%d", ns}'; }
 measure() {
-    before=$(cpu_ticks)
+    before=$(cpu_ns "$2")
     sleep 10
-    after=$(cpu_ticks)
-    hz=$(getconf CLK_TCK)
-    awk -v d=$((after - before)) -v hz="$hz" -v what="$1" 'BEGIN { printf "%-28s %5.2f %% of one core\n", what, d / hz / 10 * 100 }'
+    after=$(cpu_ns "$2")
+    awk -v d=$((after - before)) -v what="$1" 'BEGIN { printf "%-28s %5.2f %% of one core\n", what, d / 1e9 / 10 * 100 }'
 }
 
-measure "paused, nothing typed:"
+measure "paused, nothing typed:" "$pid"
 xdotool key --window "$window" Escape Return
 sleep 1
-measure "File menu open:"
+measure "File menu open:" "$pid"
 xdotool key --window "$window" Escape Escape space
 sleep 1
-measure "playing at level 1:"
+measure "playing at level 1:" "$pid"
+
+if [ -x "$peer" ]; then
+    "$peer" &
+    peer_pid=$!
+    sleep 1
+    measure "desktop window, waiting:" "$peer_pid"
+    kill "$peer_pid" 2>/dev/null || true
+    sleep 0.5
+    kill -9 "$peer_pid" 2>/dev/null || true
+fi

@@ -1,5 +1,6 @@
 #include "platform/dos.h"
 
+
 #include <cstdio>
 
 #include "platform/machine.h"

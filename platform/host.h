@@ -19,7 +19,8 @@ public:
     virtual void close_video() = 0;
     // The mouse-driver check.
     virtual bool has_mouse() = 0;
-    // The sound-card check: true when an audio output device opened.
+    // The sound-card check: true when the host can play sound. The device
+    // itself may open later, at the latest on the first audio_rate().
     virtual bool open_audio() = 0;
 
     // Local wall-clock time in microseconds since 1970-01-01 00:00 local time
@@ -40,8 +41,13 @@ public:
     // with the mouse pointer drawn over it when it is visible.
     virtual void present() = 0;
 
-    // Queues unsigned 8-bit mono samples at 11,025 per second on the audio device.
-    virtual void queue_audio(const uint8_t* samples, size_t count) = 0;
+    // The audio device's own rate, samples a second (44,100 or 48,000 as a
+    // rule). The machine renders every sound at it, so the host hands the
+    // samples on unchanged.
+    virtual int audio_rate() = 0;
+    // Queues finished mono samples, -1 to 1, at audio_rate() on the device.
+    // Should the device be gone, they still take their time, in silence.
+    virtual void queue_audio(const float* samples, size_t count) = 0;
     // Microseconds of queued audio not yet played.
     virtual int64_t audio_pending_us() = 0;
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/sound.h"
 
 namespace platform {
 
@@ -104,10 +105,11 @@ struct SoundEvent {
 
 struct Sound {
     bool card = false;
+    int rate = 0;                        // the audio device's samples a second, 0 until asked
     std::vector<uint8_t> chunk;          // sample bytes not yet handed to the host
+    Resampler resampler;                 // the sound being played, from 11,025 Hz to rate
     bool sample_run_open = false;        // dsp_write since the last flush
     int tone_hz = 0;                     // console tone generator, 0 = off
-    double speaker_phase = 0;
     std::vector<SoundEvent> log;
     bool keep_log = false;               // the headless host records, the real one does not
 };
@@ -127,6 +129,7 @@ struct Machine {
     Damage damage{0, 0, screen_width - 1, screen_height - 1};  // where it changed
     bool pointer_dirty = false;
     int64_t last_present_us = -1'000'000;
+    bool frame_shown = false;            // a frame reached the host since power-on
     int empty_polls = 0;                 // consecutive polls that found nothing new
     int32_t last_tick_read = -1;
     Host* host = nullptr;
@@ -141,6 +144,8 @@ void reset(Host& host);
 // (at most 60 times a second) and, when polls keep finding nothing, waits for
 // the next host event up to the next clock tick or other deadline, so the
 // program's busy waits cost no processor time. found: this poll saw something.
+// The first frame waits for the program's first pause: the start screen is
+// drawn in one go, and a frame shown halfway would only delay the whole one.
 void poll_point(bool found);
 
 // Waits until the given local time (microseconds, Host::now_us), collecting

@@ -6,8 +6,14 @@
 dir=$(mktemp -d)
 display=$((60 + $$ % 100))
 while [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
+# The program ends before its display does: one whose display vanishes while
+# it closes its window can hang there.
 cleanup() {
-    [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null || true
+    if [ -n "${pid:-}" ]; then
+        kill "$pid" 2>/dev/null || true
+        for i in $(seq 40); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+        kill -9 "$pid" 2>/dev/null || true
+    fi
     [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null || true
     rm -rf "$dir"
 }

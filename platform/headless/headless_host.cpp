@@ -30,6 +30,9 @@ void HeadlessHost::power_on() {
     reset(*this);
     machine().snd.keep_log = true;
     script_.clear();
+    played.clear();
+    first_frame.clear();
+    presents_ = 0;
 }
 
 void HeadlessHost::set_time(int year, int month, int day, int hour, int minute, double second) {
@@ -110,8 +113,13 @@ void HeadlessHost::pump(int64_t timeout_us) {
     deliver_due();
 }
 
-void HeadlessHost::queue_audio(const uint8_t*, size_t count) {
-    audio_end_ = std::max(audio_end_, now_) + static_cast<int64_t>(count) * 1'000'000 / 11025;
+void HeadlessHost::present() {
+    if (presents_++ == 0) first_frame = machine().gfx.screen;
+}
+
+void HeadlessHost::queue_audio(const float* samples, size_t count) {
+    if (machine().snd.keep_log) played.insert(played.end(), samples, samples + count);
+    audio_end_ = std::max(audio_end_, now_) + static_cast<int64_t>(count) * 1'000'000 / rate;
 }
 
 int64_t HeadlessHost::audio_pending_us() { return std::max<int64_t>(0, audio_end_ - now_); }

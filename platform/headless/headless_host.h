@@ -24,6 +24,7 @@ public:
     bool vga = true;
     bool mouse = true;
     bool audio = true;
+    int rate = 48000;  // the audio device's rate
     int64_t clock_step_us = 20;
 
     HeadlessHost();
@@ -48,6 +49,11 @@ public:
     bool script_empty() const { return script_.empty(); }
 
     int presents() const { return presents_; }
+    // The framebuffer as the first present showed it.
+    std::vector<uint8_t> first_frame;
+    // Every sample the machine queued at rate, while the machine keeps its
+    // sound log (tests clear it between sounds).
+    std::vector<float> played;
     int video_opens() const { return video_opens_; }
 
     // Writes the framebuffer, seen through the palette and the DAC, as a PNG.
@@ -60,8 +66,9 @@ public:
     int64_t now_us() override;
     int64_t event_time_us() override { return now_; }
     void pump(int64_t timeout_us) override;
-    void present() override { ++presents_; }
-    void queue_audio(const uint8_t* samples, size_t count) override;
+    void present() override;
+    int audio_rate() override { return rate; }
+    void queue_audio(const float* samples, size_t count) override;
     int64_t audio_pending_us() override;
     [[noreturn]] void halt(int code) override;
 

@@ -63,6 +63,18 @@ void toggle_fullscreen(SDL_Window* window) {
 // what must be kept and leaves at once; it never returns to Xlib.
 int on_display_lost(Display*) { display_lost(); }
 
+// Black where the picture does not reach; the picture's own area is left
+// alone, as the blit covers it.
+void fill_letterbox(SDL_Surface* surface, int x, int y, int dw, int dh) {
+    const Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
+    const std::array<SDL_Rect, 4> bars{{{0, 0, surface->w, y},
+                                        {0, y + dh, surface->w, surface->h - y - dh},
+                                        {0, y, x, dh},
+                                        {x + dw, y, surface->w - x - dw, dh}}};
+    for (const SDL_Rect& bar : bars)
+        if (bar.w > 0 && bar.h > 0) SDL_FillRect(surface, &bar, black);
+}
+
 int clamp_x(int x) { return std::clamp(x, 0, screen_width - 1); }
 int clamp_y(int y) { return std::clamp(y, 0, screen_height - 1); }
 
@@ -172,20 +184,34 @@ void SdlHost::close_video() {
 }
 
 bool SdlHost::open_audio() {
-    if (audio_) return true;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-    SDL_AudioSpec want{};
-    want.freq = 11025;
-    want.format = AUDIO_U8;
+    // Opening the device can take a tenth of a second; it waits until the
+    // first frame is shown, or until a sound needs it.
+    audio_wanted_ = SDL_GetNumAudioDrivers() > 0;
+    return audio_wanted_;
+}
+
+void SdlHost::open_audio_device() {
+    if (!audio_wanted_ || audio_tried_) return;
+    audio_tried_ = true;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    SDL_AudioSpec want{}, have{};
+    want.freq = 48000;
+    want.format = AUDIO_F32SYS;
     want.channels = 1;
-    want.samples = 512;
-    audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);  // SDL converts to what the device takes
+    want.samples = 2048;  // about 43 ms a buffer: the device's thread wakes seldom
+    // The device's own rate: the machine renders for it, SDL converts nothing.
+    audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (!audio_) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return false;
+        return;
     }
+    audio_rate_ = have.freq;
     SDL_PauseAudioDevice(audio_, 0);
-    return true;
+}
+
+int SdlHost::audio_rate() {
+    open_audio_device();
+    return audio_rate_;
 }
 
 void SdlHost::close_audio() {
@@ -303,20 +329,35 @@ void SdlHost::present() {
     SDL_Rect src{region.x1, region.y1, region.x2 - region.x1 + 1, region.y2 - region.y1 + 1};
     SDL_Rect dst{l.x + src.x * l.dw / screen_width, l.y + src.y * l.dh / screen_height, src.w * l.dw / screen_width,
                  src.h * l.dh / screen_height};
-    if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));  // the letterbox bars
+    if (whole) fill_letterbox(surface, l.x, l.y, l.dw, l.dh);
     SDL_BlitScaled(frame_, &src, surface, &dst);
     if (whole) SDL_UpdateWindowSurface(window_);
     else SDL_UpdateWindowSurfaceRects(window_, &dst, 1);
     shown_ = l;
+    if (!frame_shown_) first_frame_shown();
 }
 
-void SdlHost::queue_audio(const uint8_t* samples, size_t count) {
-    if (audio_ && count > 0) SDL_QueueAudio(audio_, samples, static_cast<Uint32>(count));
+void SdlHost::first_frame_shown() {
+    frame_shown_ = true;
+    const char* timing = SDL_getenv("TUMBLOX_TIMING");
+    if (timing && std::strcmp(timing, "1") == 0)
+        std::fprintf(stderr, "tumblox: first frame presented %.1f ms after start\n",
+                     static_cast<double>(steady_us() - start_steady_us_) / 1000.0);
+    open_audio_device();
+}
+
+void SdlHost::queue_audio(const float* samples, size_t count) {
+    if (count == 0) return;
+    if (audio_) {
+        SDL_QueueAudio(audio_, samples, static_cast<Uint32>(count * sizeof(float)));
+        return;
+    }
+    silent_end_us_ = std::max(silent_end_us_, now_us()) + static_cast<int64_t>(count) * 1'000'000 / audio_rate_;
 }
 
 int64_t SdlHost::audio_pending_us() {
-    if (!audio_) return 0;
-    return static_cast<int64_t>(SDL_GetQueuedAudioSize(audio_)) * 1'000'000 / 11025;  // one byte a sample
+    if (!audio_) return std::max<int64_t>(0, silent_end_us_ - now_us());
+    return static_cast<int64_t>(SDL_GetQueuedAudioSize(audio_) / sizeof(float)) * 1'000'000 / audio_rate_;
 }
 
 void SdlHost::halt(int code) {

@@ -43,7 +43,8 @@ public:
     void pump(int64_t timeout_us) override;
     void present() override;
 
-    void queue_audio(const uint8_t* samples, size_t count) override;
+    int audio_rate() override;
+    void queue_audio(const float* samples, size_t count) override;
     int64_t audio_pending_us() override;
 
     [[noreturn]] void halt(int code) override;
@@ -60,6 +61,8 @@ private:
     int to_screen_x(int window_x) const;
     int to_screen_y(int window_y) const;
     void handle(const SDL_Event& event);
+    void open_audio_device();
+    void first_frame_shown();
     void close_audio();
 
     SDL_Window* window_ = nullptr;
@@ -67,8 +70,13 @@ private:
     Layout shown_;                  // the layout of the last present
     SDL_Rect pointer_{0, 0, 0, 0};  // where the pointer was drawn, screen pixels
     SDL_AudioDeviceID audio_ = 0;
+    bool audio_wanted_ = false;   // the machine has a sound card
+    bool audio_tried_ = false;    // the device was opened, or failed to
+    int audio_rate_ = 48000;      // the device's own rate once it opened
+    int64_t silent_end_us_ = 0;   // without a device: when the queued sound would end
+    bool frame_shown_ = false;    // the first frame reached the window
     KeyMapper keys_;
-    int64_t start_local_us_ = 0;  // local wall clock when the host started
+    int64_t start_local_us_ = 0;  // local wall clock when the host started (the program's entry)
     int64_t start_steady_us_ = 0;
 };
 

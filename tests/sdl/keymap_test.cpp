@@ -24,7 +24,8 @@ public:
     int64_t now_us() override { return 0; }
     void pump(int64_t) override {}
     void present() override {}
-    void queue_audio(const uint8_t*, size_t) override {}
+    int audio_rate() override { return 48000; }
+    void queue_audio(const float*, size_t) override {}
     int64_t audio_pending_us() override { return 0; }
     [[noreturn]] void halt(int) override { std::abort(); }
 };

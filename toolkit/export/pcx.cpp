@@ -28,29 +28,37 @@ void put16(std::array<uint8_t, pcx_header_size>& h, size_t at, int value) {
     h[at + 1] = static_cast<uint8_t>((value >> 8) & 0xFF);
 }
 
-// Pixel colours of one screen row, read through the graphics library.
-void read_row(int y, std::vector<uint8_t>& pixels) {
+// Pixel colours of one screen row, read through the graphics library as one
+// image of the row, so a photo costs one copy a row and not a call a pixel.
+void read_row(int y, std::vector<uint8_t>& image) {
     int width = getmaxx() + 1;
-    pixels.resize(width);
-    for (int x = 0; x < width; ++x) pixels[x] = static_cast<uint8_t>(getpixel(x, y) & 15);
+    image.resize(imagesize(0, y, width - 1, y));
+    getimage(0, y, width - 1, y, image.data());
+    image.erase(image.begin(), image.end() - width);  // the image's size header
 }
 
-bool write_all(std::FILE* f, std::span<const uint8_t> bytes) {
-    return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+// The whole photo in memory, header and every row's runs, so that the file
+// takes a single write.
+std::vector<uint8_t> photo_bytes(uint8_t mode) {
+    const auto header = pcx_header(mode);
+    std::vector<uint8_t> bytes(header.begin(), header.end());
+    // Runs of one never grow a row by more than one byte in two.
+    const size_t row_bytes = static_cast<size_t>(getmaxx() + 1) * bits_per_pixel(mode) / 8;
+    bytes.reserve(bytes.size() + (getmaxy() + 1) * (row_bytes * 2));
+    std::vector<uint8_t> line;
+    for (int y = 0; y <= getmaxy(); ++y) {
+        pcx_scanline(y, mode, line);
+        pcx_encode(line, bytes);
+    }
+    return bytes;
 }
 
 // The whole photo into a file that replaces name only once it is complete.
 bool write_photo(const std::string& name, uint8_t mode) {
+    const std::vector<uint8_t> bytes = photo_bytes(mode);
     ReplacingFile file(name);
     std::FILE* f = file.stream();
-    if (!f || !write_all(f, pcx_header(mode))) return false;
-    std::vector<uint8_t> line, encoded;
-    for (int y = 0; y <= getmaxy(); ++y) {
-        pcx_scanline(y, mode, line);
-        encoded.clear();
-        pcx_encode(line, encoded);
-        if (!write_all(f, encoded)) return false;
-    }
+    if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) return false;
     return file.commit();
 }
 
@@ -111,28 +119,41 @@ std::array<uint8_t, pcx_header_size> pcx_header(uint8_t mode) {
 }
 
 void pcx_scanline(int y, uint8_t mode, std::vector<uint8_t>& line) {
-    std::vector<uint8_t> pixels;
+    thread_local std::vector<uint8_t> pixels;  // kept: a photo reads 480 rows in a row
     read_row(y, pixels);
-    int b = bits_per_pixel(mode);
-    line.assign(pixels.size() * b / 8, 0);
-    for (size_t x = 0; x < pixels.size(); ++x) {
-        if (b == 4) {
-            line[x / 2] |= static_cast<uint8_t>(x % 2 == 0 ? pixels[x] << 4 : pixels[x]);
-        } else if (pcx_white(pixels[x])) {
-            line[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
-        }
+    const size_t width = pixels.size();
+    const uint8_t* in = pixels.data();
+    if (bits_per_pixel(mode) == 4) {
+        line.resize(width / 2);
+        uint8_t* out = line.data();
+        for (size_t i = 0; i < width / 2; ++i)
+            out[i] = static_cast<uint8_t>((in[2 * i] & 15) << 4 | (in[2 * i + 1] & 15));
+        return;
     }
+    line.assign(width / 8, 0);
+    uint8_t* out = line.data();
+    for (size_t x = 0; x < width; ++x)
+        if (pcx_white(in[x] & 15)) out[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
 }
 
 void pcx_encode(std::span<const uint8_t> line, std::vector<uint8_t>& out) {
-    for (size_t i = 0; i < line.size();) {
-        uint8_t value = line[i];
-        size_t run = 1;
-        while (i + run < line.size() && run < pcx_run_limit && line[i + run] == value) ++run;
-        if (run > 1 || value >= pcx_count_base) out.push_back(static_cast<uint8_t>(pcx_count_base + run));
-        out.push_back(value);
-        i += run;
+    // Room for the worst case first, so the loop writes through a pointer.
+    const size_t start = out.size();
+    out.resize(start + 2 * line.size());
+    uint8_t* o = out.data() + start;
+    const uint8_t* p = line.data();
+    const uint8_t* const end = p + line.size();
+    while (p < end) {
+        const uint8_t value = *p;
+        const uint8_t* const limit = p + std::min<ptrdiff_t>(end - p, pcx_run_limit);
+        const uint8_t* q = p + 1;
+        while (q < limit && *q == value) ++q;
+        const auto run = static_cast<uint8_t>(q - p);
+        if (run > 1 || value >= pcx_count_base) *o++ = static_cast<uint8_t>(pcx_count_base + run);
+        *o++ = value;
+        p = q;
     }
+    out.resize(static_cast<size_t>(o - out.data()));
 }
 
 void savepcx(const std::string& name, uint8_t mode) {

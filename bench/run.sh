@@ -1,0 +1,121 @@
+#!/bin/sh
+# Runs every benchmark and script of bench/ and prints one table: each figure,
+# its goal where it has one, and the peer's figure where there is one (Pillow
+# writing the same photo, a plain desktop window for the idle shares).
+# Usage: bench/run.sh [build folder]   (default build/; a Release build gives
+# the fair figures; needs Xvfb, xdotool and Debian's python3-pil)
+# Takes about two minutes; the raw outputs stay in the folder it names.
+set -eu
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=$(realpath "${1:-$top/build}")
+out=$(mktemp -d)
+bench="$build/bench"
+
+step() { echo "running $1" >&2; }
+gbench() {  # name: Google Benchmark's own report, as JSON
+    step "$1"
+    (cd "$out" && "$bench/$1" --benchmark_out="$out/$1.json" --benchmark_out_format=json >/dev/null 2>&1)
+}
+
+gbench screen_bench
+gbench game_bench
+gbench export_bench
+gbench editor_bench
+step pcx_vs_pillow.py
+/usr/bin/python3 "$top/bench/pcx_vs_pillow.py" "$bench/export_bench" >"$out/pcx_vs_pillow.txt"
+step start_time.sh
+"$top/bench/start_time.sh" "$build/tumblox" 11 >"$out/start_time.txt"
+step idle_cost.sh
+"$top/bench/idle_cost.sh" "$build/tumblox" >"$out/idle_cost.txt"
+
+/usr/bin/python3 - "$out" <<'EOF'
+import json, os, re, sys
+
+out = sys.argv[1]
+rows = []  # (figure, ours, goal, peer, met): met None when there is no goal
+
+
+def add(figure, ours, goal="", peer="", met=None):
+    rows.append((figure, ours, goal, peer, met))
+
+
+def runs(name):
+    with open(os.path.join(out, name + ".json")) as f:
+        return [r for r in json.load(f)["benchmarks"] if r.get("run_type") == "iteration"]
+
+
+def ms(run):
+    return run["real_time"] * {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[run["time_unit"]]
+
+
+def text(name):
+    with open(os.path.join(out, name)) as f:
+        return f.read()
+
+
+def number(pattern, s):
+    return float(re.search(pattern, s).group(1))
+
+
+for r in runs("screen_bench"):
+    t = ms(r)
+    add("screen: " + r["name"], "%.3f ms" % t, "< 1 ms", met=t < 1)
+
+for r in runs("game_bench"):
+    add("game: 10,000 pieces under random keys, real time", "%.2f s" % r["real_s"])
+    add("game: the same, pieces a second of virtual play", "%.2f" % r["pieces_per_virtual_s"])
+
+export_names = {
+    "FrameCopyBaseline": "export: a copy of the whole frame (baseline)",
+    "SavePcx/0": "export: photo, b & w, with its sync (disk)",
+    "SavePcx/1": "export: photo, colour, with its sync (disk)",
+    "PhotoSync/real_time": "export: the sync of a photo alone (disk)",
+    "Hardcopy/1": "export: printout, 9-pin",
+    "Hardcopy/2": "export: printout, 24-pin",
+    "Hardcopy/4": "export: printout, laser",
+}
+for r in runs("export_bench"):
+    add(export_names.get(r["name"], "export: " + r["name"]), "%.3f ms" % ms(r))
+
+editor = {int(r["name"].split("/")[1]): r for r in runs("editor_bench")}
+goals = {1000: 5.0, 32767: 100.0}
+for lines, r in sorted(editor.items()):
+    t = r["open_page_ms"]
+    add("editor: open %s lines and page through" % format(lines, ","), "%.1f ms" % t,
+        "<= %g ms" % goals[lines], met=t <= goals[lines])
+    add("editor: %s lines, type and save" % format(lines, ","), "%.1f ms" % r["type_save_ms"])
+peaks = [r["peak_kB"] for r in editor.values()]
+flat = max(peaks) - min(peaks) <= 1024
+add("editor: peak memory (1,000 / 32,767 lines)", " / ".join("%.0f kB" % p for p in peaks),
+    "flat, about 5 MB", met=flat and max(peaks) <= 6 * 1024)
+
+pcx = text("pcx_vs_pillow.txt")
+ours, theirs = number(r"savepcx.*?([\d.]+) ms", pcx), number(r"Pillow.*?([\d.]+) ms", pcx)
+ratio = ours / theirs
+add("photo: savepcx, colour, without the sync (memory)", "%.3f ms" % ours, "", "Pillow %.3f ms" % theirs)
+add("photo: savepcx / Pillow", "%.2f" % ratio, "<= 0.5", met=ratio <= 0.5)
+add("photo: the sync before the rename (disk)", "%.3f ms" % number(r"sync.*?([\d.]+) ms", pcx))
+
+start = number(r"median of \d+: ([\d.]+) ms", text("start_time.txt"))
+add("start to the first frame (Xvfb, median)", "%.1f ms" % start, "<= 100 ms", met=start <= 100)
+
+idle = text("idle_cost.txt")
+peer = re.search(r"desktop window.*?([\d.]+) %", idle)
+peer = "desktop window %s %%" % peer.group(1) if peer else ""
+for label, what in [("paused", "paused"), ("File menu", "File menu open"), ("playing", "playing at level 1")]:
+    share = number(re.escape(what) + r".*?([\d.]+) %", idle)
+    add("idle share of a core: " + label, "%.2f %%" % share, "<= 0.5 %", peer, met=share <= 0.5)
+
+headers = ("figure", "ours", "goal", "peer", "")
+table = [headers] + [(f, o, g, p, "" if m is None else ("met" if m else "MISSED")) for f, o, g, p, m in rows]
+widths = [max(len(row[i]) for row in table) for i in range(len(headers))]
+for n, row in enumerate(table):
+    print("  ".join(cell.ljust(w) for cell, w in zip(row, widths)).rstrip())
+    if n == 0:
+        print("  ".join("-" * w for w in widths))
+missed = sum(1 for *_, m in rows if m is False)
+print()
+print("%d figures with a goal: %d met, %d missed" % (sum(1 for *_, m in rows if m is not None),
+                                                     sum(1 for *_, m in rows if m), missed))
+EOF
+echo "raw outputs: $out"
