@@ -10,6 +10,7 @@
 
 #include "platform/host.h"
 #include "platform/machine.h"
+#include "platform/sdl/gamepad.h"
 #include "platform/sdl/keymap.h"
 
 namespace platform {
@@ -68,6 +69,7 @@ private:
     SDL_Rect pointer_{0, 0, 0, 0};  // where the pointer was drawn, screen pixels
     SDL_AudioDeviceID audio_ = 0;
     KeyMapper keys_;
+    Gamepads pads_;
     int64_t start_local_us_ = 0;  // local wall clock when the host started
     int64_t start_steady_us_ = 0;
 };
