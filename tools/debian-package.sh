@@ -11,7 +11,7 @@ out=$(realpath -m "${1:-build-deb}")
 . tools/deps.sh
 # debian/control's Build-Depends, and the tools that build and check.
 need_packages build-essential debhelper dpkg-dev cmake pkg-config libsdl2-dev libpng-dev libgtest-dev \
-    console-data hershey-fonts-data lintian git
+    console-data hershey-fonts-data netpbm lintian git
 
 # A copy of the sources, so the build's files stay out of the checkout.
 rm -rf "$out/src"
