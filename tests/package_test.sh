@@ -42,11 +42,10 @@ install_and_play() {
     for size in 16 32 48 64 128 256; do
         [ -f "/usr/share/icons/hicolor/${size}x$size/apps/tumblox.png" ] || fail "no ${size}x$size icon"
     done
-    command -v tumblox >/dev/null || fail "tumblox is not on the path"
-    # The clone is root's own; the player runs a copy of this script.
+    # The clone is root's own; the player runs a copy of this script, in a
+    # login shell, so the path is the one /etc/profile gives every user.
     install -m 755 "$0" /tmp/tumblox-package-test.sh
-    runuser -u player -- env -i HOME=/home/player PATH=/usr/local/bin:/usr/bin:/bin:/usr/games \
-        sh /tmp/tumblox-package-test.sh --play-twice
+    runuser -l player -c "sh /tmp/tumblox-package-test.sh --play-twice"
 
     echo "== desktop-file-validate /usr/share/applications/tumblox.desktop"
     desktop-file-validate /usr/share/applications/tumblox.desktop || fail "desktop-file-validate"
@@ -72,6 +71,7 @@ play_once() {
     until xdpyinfo >/dev/null 2>&1; do
         i=$((i + 1)); [ $i -lt 100 ] || fail "Xvfb did not start"; sleep 0.1
     done
+    command -v tumblox >/dev/null || fail "tumblox is not on the path: $PATH"
     tumblox >"$HOME/run.txt" 2>&1 &
     game=$!
     window=""
