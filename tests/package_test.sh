@@ -90,7 +90,8 @@ play_once() {
     kill $xvfb
     wait $xvfb 2>/dev/null || true
     [ $code -eq 0 ] || fail "Ctrl+Q ended the game with exit code $code: $(cat "$HOME/run.txt")"
-    echo "Ctrl+Q: exit code 0, \"$(cat "$HOME/run.txt")\""
+    grep -qx "Have a nice day !" "$HOME/run.txt" || fail "no farewell: $(cat "$HOME/run.txt")"
+    echo "Ctrl+Q: exit code 0, \"$(tail -1 "$HOME/run.txt")\""
 }
 
 play_twice() {

@@ -24,6 +24,11 @@ cd "$out/src"
 DEB_BUILD_OPTIONS=${DEB_BUILD_OPTIONS:-parallel=6} dpkg-buildpackage -us -uc -b
 cd "$out"
 echo "== lintian"
-lintian --fail-on error --display-level '>=warning' tumblox_*.changes
-echo "lintian: no errors"
+lintian --fail-on error --display-level '>=warning' tumblox_*.changes >lintian.txt 2>&1 || {
+    cat lintian.txt
+    echo "lintian: errors"
+    exit 1
+}
+cat lintian.txt
+echo "lintian: no errors, $(grep -c '^W:' lintian.txt) warnings"
 ls "$out"/tumblox_*.deb

@@ -74,6 +74,18 @@ TEST(Gamepad, aPersonPlaysWithAGamepadPluggedInWhileTheGameRuns) {
     EXPECT_EQ(s.shot().at(183, 36), 4) << "Start pauses";
     pad.tap(s, "start");
     EXPECT_EQ(s.shot().at(183, 36), 3) << "Start resumes";
+
+    // The stick: nothing inside its dead zone; held past it, the piece
+    // goes on moving like a held key, to the wall.
+    const int before = leftmost(s.shot());
+    pad.send("stick -10000");
+    s.wait_ms(500);
+    EXPECT_EQ(leftmost(s.shot()), before) << "inside the dead zone";
+    pad.send("stick -32000");
+    s.wait_ms(800);
+    pad.send("stick 0");
+    s.wait_ms(200);
+    EXPECT_EQ(leftmost(s.shot()), grid_x1) << "the held stick repeated the move to the left wall";
     pad.tap(s, "start");
 
     pad.tap(s, "back");
