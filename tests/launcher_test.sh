@@ -3,14 +3,15 @@
 # and given the data files on the first run, keeping what is there after.
 # Without a display the program stops at its VGA check, which shows where
 # it ran: its error file lies in the folder it was started in.
-#   tests/launcher_test.sh <build directory>
+#   tests/launcher_test.sh <build directory> <its bin directory, relative to the prefix>
 set -u
 build=$1
+bindir=$2
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 cmake --install "$build" --prefix "$dir/usr" >/dev/null || fail "cmake --install"
-launcher=$dir/usr/bin/tumblox
+launcher=$dir/usr/$bindir/tumblox
 
 # play [VAR=value ...]: runs the launcher with a clean environment and an argument.
 play() {
