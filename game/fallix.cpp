@@ -10,6 +10,7 @@
 #include "game/game.h"
 #include "game/savegame.h"
 #include "game/sound.h"
+#include "platform/gamepad.h"
 #include "toolkit/screen/draw.h"
 #include "toolkit/screen/input.h"
 #include "toolkit/screen/settings.h"
@@ -97,7 +98,10 @@ void removerows() {
 }
 
 void gameover() {
+    // The game-over dialog is a dialog: a pad's A is Enter there, B Esc.
+    platform::set_pad_layout(platform::PadLayout::menus);
     enterhigh();
+    platform::set_pad_layout(platform::PadLayout::play);
     showhigh();
     writehigh();
     if (cfg.act == quit_game_code || gameloop.quit_after_game_over) quitgame();
@@ -247,9 +251,12 @@ int32_t rowpoints() { return static_cast<int32_t>(smax * std::sqrt(static_cast<d
 
 void fallix() {
     toolkit::activewindow(0);
+    // A pad's A turns and B drops while the game has the keys.
+    platform::set_pad_layout(platform::PadLayout::play);
     do {
         cycle();
     } while (in.key != k_esc);
+    platform::set_pad_layout(platform::PadLayout::menus);
 }
 
 void initgame() {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gamepad.h"
 #include "platform/host.h"
 #include "platform/sound.h"
 
@@ -119,6 +120,7 @@ struct Machine {
     Keyboard kbd;
     Mouse mouse;
     Sound snd;
+    Gamepad pad;
     int64_t host_memory = int64_t{1} << 30;  // what maxavail answers
     std::vector<std::string> args;       // command-line parameters, without the program name
     bool close_requested = false;

@@ -23,7 +23,7 @@ using namespace toolkit;
 namespace keys = platform::keys;
 using Lines = std::vector<std::string>;
 
-const std::filesystem::path source_dir = std::filesystem::path(__FILE__).parent_path().parent_path();
+const std::filesystem::path source_dir = TUMBLOX_SOURCE_DIR;  // not __FILE__, which a build may map to a relative path
 
 class Help : public test::Bench {
 protected:

@@ -168,6 +168,7 @@ bool SdlHost::open_video() {
     if (!std::strcmp(SDL_GetCurrentVideoDriver(), "x11")) XSetIOErrorHandler(on_display_lost);
     SDL_ShowCursor(SDL_DISABLE);  // the machine draws its own pointer
     SDL_StartTextInput();
+    pads_.open();
     shown_ = {};
     invalidate_screen();
     return true;
@@ -175,6 +176,7 @@ bool SdlHost::open_video() {
 
 void SdlHost::close_video() {
     if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
+    pads_.close();
     if (frame_) SDL_FreeSurface(frame_);
     if (window_) SDL_DestroyWindow(window_);
     frame_ = nullptr;
@@ -241,6 +243,7 @@ void SdlHost::pump(int64_t timeout_us) {
 
 void SdlHost::handle(const SDL_Event& event) {
     if (keys_.handle(event)) toggle_fullscreen(window_);
+    pads_.handle(event);
     switch (event.type) {
     case SDL_QUIT:
         request_close();

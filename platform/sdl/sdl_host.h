@@ -10,6 +10,7 @@
 
 #include "platform/host.h"
 #include "platform/machine.h"
+#include "platform/sdl/gamepad.h"
 #include "platform/sdl/keymap.h"
 
 namespace platform {
@@ -76,6 +77,7 @@ private:
     int64_t silent_end_us_ = 0;   // without a device: when the queued sound would end
     bool frame_shown_ = false;    // the first frame reached the window
     KeyMapper keys_;
+    Gamepads pads_;
     int64_t start_local_us_ = 0;  // local wall clock when the host started (the program's entry)
     int64_t start_steady_us_ = 0;
 };

@@ -88,7 +88,9 @@ bool read_ppm(const std::string& path, int& w, int& h, std::vector<uint8_t>& rgb
     return static_cast<bool>(f);
 }
 
-Session::Session() {
+Session::Session() : Session(TUMBLOX_PROGRAM) {}
+
+Session::Session(const std::string& program) {
     if (!have("Xvfb") || !have("xdotool") || !have("xwd") || !have("xwdtopnm")) return;
     // A display number that no other X server holds.
     display_ = 50 + getpid() % 200;
@@ -115,7 +117,7 @@ Session::Session() {
         (void)out, (void)err;
         unsetenv("SDL_VIDEODRIVER");
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        execl(TUMBLOX_PROGRAM, TUMBLOX_PROGRAM, nullptr);
+        execl(program.c_str(), program.c_str(), nullptr);
         _exit(127);
     }
     for (int i = 0; i < 100 && window_ == 0; ++i) {

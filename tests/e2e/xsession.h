@@ -35,6 +35,8 @@ public:
     // Keys and clicks go through the X test extension, as from real devices,
     // to the program's window, which has the focus.
     Session();
+    // The same with another build of the program.
+    explicit Session(const std::string& program);
     ~Session();
     bool started() const { return window_ != 0; }
     const std::string& folder() const { return folder_; }

@@ -1,0 +1,45 @@
+#!/bin/sh
+# The installed command `tumblox`: it plays in the player's own folder, made
+# and given the data files on the first run, keeping what is there after.
+# Without a display the program stops at its VGA check, which shows where
+# it ran: its error file lies in the folder it was started in.
+#   tests/launcher_test.sh <build directory> <its bin directory, relative to the prefix>
+set -u
+build=$1
+bindir=$2
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+cmake --install "$build" --prefix "$dir/usr" >/dev/null || fail "cmake --install"
+launcher=$dir/usr/$bindir/tumblox
+
+# play [VAR=value ...]: runs the launcher with a clean environment and an argument.
+play() {
+    out=$(env -i HOME="$dir/home" PATH=/usr/bin:/bin "$@" "$launcher" an-argument </dev/null 2>&1)
+    code=$?
+    [ "$code" -eq 1 ] || fail "exit code $code, wanted 1 (no display): $out"
+    printf '%s\n' "$out" | grep -qx 'You need VGA to run Visual Nodara !' || fail "message was: $out"
+}
+holds_data() {
+    for f in tumblox.hlp tumblox1 tumblox2 tumblox3 tumblox4 tumblox5 tumblox6 nodara.err; do
+        [ -f "$1/$f" ] || fail "$1 has no $f"
+    done
+}
+
+play
+holds_data "$dir/home/.local/share/tumblox"
+echo "EDITED" >>"$dir/home/.local/share/tumblox/tumblox.hlp"
+rm "$dir/home/.local/share/tumblox/tumblox3"
+play
+grep -q EDITED "$dir/home/.local/share/tumblox/tumblox.hlp" || fail "the edited help text was replaced"
+[ -f "$dir/home/.local/share/tumblox/tumblox3" ] || fail "a missing sample was not given back"
+
+play XDG_DATA_HOME="$dir/xdg"
+holds_data "$dir/xdg/tumblox"
+play TUMBLOX_HOME="$dir/elsewhere" XDG_DATA_HOME="$dir/xdg2"
+holds_data "$dir/elsewhere"
+[ ! -e "$dir/xdg2" ] || fail "TUMBLOX_HOME did not win over XDG_DATA_HOME"
+rm -rf "$dir/home/.local/share/tumblox"
+play XDG_DATA_HOME=relative/path
+holds_data "$dir/home/.local/share/tumblox"
+echo "ok: the launcher plays in the player's folder and keeps what is there"

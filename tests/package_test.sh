@@ -1,0 +1,136 @@
+#!/bin/sh
+# The Debian package as a new player meets it. On one fresh Debian 12 tree
+# tools/debian-package.sh builds it (lintian must report no error); on a
+# second one apt-get installs it, and an ordinary user plays under Xvfb: the
+# window appears, Ctrl+Q ends the game with exit code 0, the user's folder
+# holds the data files and keeps what is in it across runs. The installed
+# desktop entry, AppStream entry and manual page are validated.
+#
+#   tests/package_test.sh [tree A] [tree B]     (as root, a few minutes)
+#
+# The trees default to /tmp/deb12-package-a and /tmp/deb12-package-b; each is
+# made once with debootstrap by fresh-debian.sh (FRESH_DEBIAN, by default
+# ../shared/tools/fresh-debian.sh), which runs on a clone of the checkout's
+# committed HEAD. Inside tree B the script runs itself as
+#   tests/package_test.sh --install-and-play DEB
+set -eu
+
+fail() {
+    echo "package test: FAILED: $*" >&2
+    exit 1
+}
+
+# In tree B, as root: install the package, then play as an ordinary user.
+install_and_play() {
+    deb=$1
+    export DEBIAN_FRONTEND=noninteractive
+    # A tree used before: the package and what it brought go first, so the
+    # install below must find every dependency itself.
+    dpkg --purge tumblox >/dev/null 2>&1 || true
+    apt-get autoremove --purge -y -q >/dev/null
+    case $(dpkg-deb -f "$deb" Depends) in
+    *-dev*) fail "the package depends on a -dev package: $(dpkg-deb -f "$deb" Depends)" ;;
+    esac
+    apt-get update -q >/dev/null
+    apt-get install -y -q --no-install-recommends "$deb"
+    echo "Depends: $(dpkg-deb -f "$deb" Depends)"
+    apt-get install -y -q --no-install-recommends xvfb xauth xdotool x11-utils desktop-file-utils appstream man-db \
+        >/dev/null
+    id player >/dev/null 2>&1 || useradd -m player
+    rm -rf /home/player/.local/share/tumblox
+
+    for size in 16 32 48 64 128 256; do
+        [ -f "/usr/share/icons/hicolor/${size}x$size/apps/tumblox.png" ] || fail "no ${size}x$size icon"
+    done
+    # The clone is root's own; the player runs a copy of this script, in a
+    # login shell, so the path is the one /etc/profile gives every user.
+    install -m 755 "$0" /tmp/tumblox-package-test.sh
+    runuser -l player -c "sh /tmp/tumblox-package-test.sh --play-twice"
+
+    echo "== desktop-file-validate /usr/share/applications/tumblox.desktop"
+    desktop-file-validate /usr/share/applications/tumblox.desktop || fail "desktop-file-validate"
+    echo "desktop-file-validate: passed"
+    echo "== appstreamcli validate --no-net /usr/share/metainfo/tumblox.metainfo.xml"
+    appstreamcli validate --no-net /usr/share/metainfo/tumblox.metainfo.xml || fail "appstreamcli validate"
+    echo "== man --warnings -l /usr/share/man/man6/tumblox.6.gz"
+    man --warnings -l /usr/share/man/man6/tumblox.6.gz >/tmp/tumblox.6.txt 2>/tmp/tumblox.6.err || fail "man"
+    [ ! -s /tmp/tumblox.6.err ] || fail "man warns: $(cat /tmp/tumblox.6.err)"
+    grep -q "GAMEPAD" /tmp/tumblox.6.txt || fail "the manual page lacks its gamepad section"
+    echo "man: $(wc -l </tmp/tumblox.6.txt) lines, no warnings"
+    echo "package test: passed"
+}
+
+# As the player: one game, ended with Ctrl+Q, in a fresh X display.
+play_once() {
+    display=$((70 + $$ % 100))
+    while [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
+    Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb=$!
+    export DISPLAY=":$display"
+    i=0
+    until xdpyinfo >/dev/null 2>&1; do
+        i=$((i + 1)); [ $i -lt 100 ] || fail "Xvfb did not start"; sleep 0.1
+    done
+    command -v tumblox >/dev/null || fail "tumblox is not on the path: $PATH"
+    tumblox >"$HOME/run.txt" 2>&1 &
+    game=$!
+    window=""
+    i=0
+    while [ -z "$window" ]; do
+        i=$((i + 1)); [ $i -lt 100 ] || { kill $game $xvfb; fail "no window appeared: $(cat "$HOME/run.txt")"; }
+        sleep 0.1
+        window=$(xdotool search --name '^Tumblox$' 2>/dev/null | head -1) || true
+    done
+    echo "the window appeared: $(xwininfo -id "$window" | awk '/Width:|Height:/{printf "%s ", $2}')"
+    xdotool windowfocus --sync "$window"
+    sleep 0.5
+    xdotool key ctrl+q
+    code=0
+    wait $game || code=$?
+    kill $xvfb
+    wait $xvfb 2>/dev/null || true
+    [ $code -eq 0 ] || fail "Ctrl+Q ended the game with exit code $code: $(cat "$HOME/run.txt")"
+    grep -qx "Have a nice day !" "$HOME/run.txt" || fail "no farewell: $(cat "$HOME/run.txt")"
+    echo "Ctrl+Q: exit code 0, \"$(tail -1 "$HOME/run.txt")\""
+}
+
+play_twice() {
+    folder=$HOME/.local/share/tumblox
+    play_once
+    for f in tumblox.hlp tumblox1 tumblox2 tumblox3 tumblox4 tumblox5 tumblox6; do
+        [ -f "$folder/$f" ] || fail "$folder has no $f"
+    done
+    echo "$folder: $(ls "$folder" | tr '\n' ' ')"
+    # What the player has there stays: an Experts list, an edited help text.
+    printf 'high   2400 first expert                             5.3.95 \r\n' >"$folder/tumblox.hi1"
+    printf 'EDITED BY THE PLAYER\r\n' >>"$folder/tumblox.hlp"
+    play_once
+    grep -q "first expert" "$folder/tumblox.hi1" || fail "the Experts list was lost"
+    grep -q "EDITED BY THE PLAYER" "$folder/tumblox.hlp" || fail "the edited help text was replaced"
+    echo "a second run keeps the Experts list and the edited help text"
+}
+
+case ${1:-} in
+--install-and-play) install_and_play "$2"; exit ;;
+--play-twice) play_twice; exit ;;
+esac
+
+# On the host, as root.
+cd "$(dirname "$0")/.."
+[ "$(id -u)" -eq 0 ] || fail "needs root (debootstrap and chroot)"
+fresh=${FRESH_DEBIAN:-../shared/tools/fresh-debian.sh}
+[ -x "$fresh" ] || fail "no $fresh: set FRESH_DEBIAN"
+a=${1:-/tmp/deb12-package-a}
+b=${2:-/tmp/deb12-package-b}
+for tree in "$a" "$b"; do
+    [ -f "$tree/.base-ready" ] || "$fresh" "$tree" -- true
+    rm -rf "$tree"/tmp/run.* "$tree/tmp/tumblox-deb"  # earlier runs' clones and packages
+done
+
+echo "== building the package on $a"
+"$fresh" "$a" -- tools/debian-package.sh /tmp/tumblox-deb
+deb=$(ls "$a"/tmp/tumblox-deb/tumblox_*_*.deb | grep -v dbgsym)
+mkdir -p "$b/tmp/tumblox-deb"
+cp "$deb" "$b/tmp/tumblox-deb/"
+echo "== installing $(basename "$deb") on $b and playing it"
+"$fresh" "$b" -- tests/package_test.sh --install-and-play "/tmp/tumblox-deb/$(basename "$deb")"

@@ -1,0 +1,119 @@
+// Draws the program's icon with its own cell drawing on the test machine and
+// writes it in the sizes a desktop asks for:
+//
+//   mkicons <icon theme directory>
+//
+// gives <dir>/<n>x<n>/apps/tumblox.png for n = 16, 32, 48, 64, 128, 256.
+// The picture is four by four cells of the well: a piece falling onto a
+// stack, the empty cells left transparent.
+#include <png.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "game/blocks.h"
+#include "game/game.h"
+#include "platform/headless/headless_host.h"
+#include "platform/machine.h"
+#include "toolkit/screen/startup.h"
+
+namespace {
+
+constexpr int cells = 4;
+constexpr int side = cells * game::spix;  // the picture's width and height in screen pixels
+static_assert(game::spix == game::zpix, "square cells make a square icon");
+
+// Top row first; shape numbers give the cells' colours, 0 is empty.
+constexpr std::array<std::array<uint8_t, cells>, cells> picture = {{
+    {0, 4, 0, 0},
+    {4, 4, 4, 0},
+    {3, 0, 2, 2},
+    {3, 3, 3, 2},
+}};
+
+struct Rgba {
+    double r = 0, g = 0, b = 0, a = 0;  // colour premultiplied by alpha, all 0 to 1
+};
+
+// The cells drawn in the top four rows of the well, read back through the
+// palette and the DAC.
+std::vector<Rgba> draw() {
+    for (int row = 0; row < cells; ++row)
+        for (int column = 0; column < cells; ++column)
+            game::block(column + 1, game::zmax - row, picture[row][column]);
+    const platform::Graphics& gfx = platform::machine().gfx;
+    std::vector<Rgba> out(side * side);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            if (picture[y / game::zpix][x / game::spix] == 0) continue;  // transparent
+            const uint8_t c = gfx.screen[(game::ymin + y) * platform::screen_width + game::xmin + x];
+            const platform::Rgb& dac = gfx.dac[gfx.palette[c & 15]];
+            out[y * side + x] = {dac[0] / 63.0, dac[1] / 63.0, dac[2] / 63.0, 1.0};
+        }
+    return out;
+}
+
+// Area-weighted resampling: each output pixel takes the average of the
+// picture over the square it covers, so every size is as sharp as it can be.
+std::vector<uint8_t> resample(const std::vector<Rgba>& in, int size) {
+    std::vector<uint8_t> out(static_cast<size_t>(size) * size * 4);
+    const double step = static_cast<double>(side) / size;
+    for (int oy = 0; oy < size; ++oy)
+        for (int ox = 0; ox < size; ++ox) {
+            Rgba sum;
+            const double y1 = oy * step, y2 = y1 + step, x1 = ox * step, x2 = x1 + step;
+            for (int y = static_cast<int>(y1); y < std::min<double>(side, y2); ++y)
+                for (int x = static_cast<int>(x1); x < std::min<double>(side, x2); ++x) {
+                    const double w = (std::min<double>(x + 1, x2) - std::max<double>(x, x1)) *
+                                     (std::min<double>(y + 1, y2) - std::max<double>(y, y1));
+                    const Rgba& p = in[y * side + x];
+                    sum.r += p.r * w, sum.g += p.g * w, sum.b += p.b * w, sum.a += p.a * w;
+                }
+            const double area = step * step;
+            const double a = sum.a / area;
+            auto byte = [](double v) { return static_cast<uint8_t>(std::clamp(v * 255.0 + 0.5, 0.0, 255.0)); };
+            uint8_t* px = &out[(static_cast<size_t>(oy) * size + ox) * 4];
+            px[0] = a > 0 ? byte(sum.r / sum.a) : 0;
+            px[1] = a > 0 ? byte(sum.g / sum.a) : 0;
+            px[2] = a > 0 ? byte(sum.b / sum.a) : 0;
+            px[3] = byte(a);
+        }
+    return out;
+}
+
+bool write_png(const std::filesystem::path& path, const std::vector<uint8_t>& rgba, int size) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(size);
+    image.height = static_cast<png_uint_32>(size);
+    image.format = PNG_FORMAT_RGBA;
+    return png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr) != 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: mkicons <icon theme directory>\n");
+        return 2;
+    }
+    platform::HeadlessHost host;
+    host.power_on();
+    toolkit::graphic();  // graphics mode with the toolkit's palette, as the game draws in it
+    const std::vector<Rgba> icon = draw();
+    for (int size : {16, 32, 48, 64, 128, 256}) {
+        const std::string name = std::to_string(size) + "x" + std::to_string(size);
+        const std::filesystem::path dir = std::filesystem::path(argv[1]) / name / "apps";
+        std::error_code error;
+        std::filesystem::create_directories(dir, error);
+        if (!write_png(dir / "tumblox.png", resample(icon, size), size)) {
+            std::fprintf(stderr, "mkicons: cannot write %s\n", (dir / "tumblox.png").c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
