@@ -70,10 +70,10 @@ protected:
         uint8_t col;
         bool saved;
     };
-    Outcome edit(const std::string& name, uint16_t line = 1, uint8_t col = 1) {
+    Outcome edit(const std::string& name, uint16_t line = 1, uint8_t col = 1, uint8_t window_rows = rows) {
         host.after(t + 120'000'000, [] { throw std::runtime_error("the editor is still open"); });
         Outcome o{line, col, false};
-        toolkit::editfile(win_x, win_y, rows, o.saved, "TEST", "", name, o.line, o.col);
+        toolkit::editfile(win_x, win_y, window_rows, o.saved, "TEST", "", name, o.line, o.col);
         t = 0;
         return o;
     }

@@ -15,6 +15,7 @@
 
 #include "platform/graph.h"
 #include "platform/input.h"
+#include "tests/editor_support.h"
 #include "tests/support.h"
 #include "toolkit/controls/menu.h"
 #include "toolkit/controls/progress.h"
@@ -29,24 +30,19 @@ namespace {
 
 using namespace toolkit;
 namespace keys = platform::keys;
-using Lines = std::vector<std::string>;
+using test::Lines;
 
 // BIOS words of the editor's keys that the host does not name.
 constexpr uint16_t ctrl_home = 0x7700, ctrl_end = 0x7500, f7 = 0x4100, alt_h = 0x2300;
-constexpr uint16_t ctrl_b = 0x3002, ctrl_c = 0x2E03, ctrl_f = 0x2106, ctrl_h = 0x2308, ctrl_k = 0x250B;
-constexpr uint16_t ctrl_v = 0x2F16, ctrl_y = 0x1519;
+using test::ctrl_b, test::ctrl_c, test::ctrl_k, test::ctrl_v;
+constexpr uint16_t ctrl_f = 0x2106, ctrl_h = 0x2308, ctrl_y = 0x1519;
 
-constexpr int win_x = 65, win_y = 125, rows17 = 17;
+constexpr int rows17 = 17;
 
-class Editor : public test::Bench {
+class Editor : public test::EditorScript {
 protected:
-    void SetUp() override {
-        Bench::SetUp();
-        start_toolkit();
-    }
-
-    // ---- the script: every step some virtual milliseconds after the one before
-    int64_t t = 0;
+    // Ctrl+K and every other key pressed and released at once, as a test
+    // of the editor's own key reading needs them.
     void press(uint16_t word) { host.key(word, t += 20'000); }
     void press(std::initializer_list<uint16_t> words) {
         for (uint16_t w : words) press(w);
@@ -60,7 +56,6 @@ protected:
         host.after(t += 20'000, [scan, word] { platform::key_press(scan, word); });
         host.after(t += 20'000, [scan] { platform::key_release(scan); });
     }
-    void then(std::function<void()> action) { host.after(t += 20'000, std::move(action)); }
     // Clicks far enough apart never make a double click.
     void click(int x, int y) {
         host.click(x, y, 0, t += 500'000);
@@ -78,46 +73,9 @@ protected:
     static int cell_x(int c) { return win_x + 6 * c + 3; }
     static int cell_y(int r) { return win_y + 10 * r + 18; }
 
-    struct Outcome {
-        uint16_t line;
-        uint8_t col;
-        bool saved;
-    };
-
-    Outcome edit(const std::string& name, uint16_t line = 1, uint8_t col = 1, uint8_t rows = rows17) {
-        host.after(t + 120'000'000, [] { throw std::runtime_error("the editor is still open"); });
-        Outcome o{line, col, true};
-        editfile(win_x, win_y, rows, o.saved, "TEST", "", name, o.line, o.col);
-        t = 0;
-        return o;
-    }
-
-    static void write_lines(const std::string& name, const Lines& lines) {
-        std::ofstream f(name, std::ios::binary);
-        for (const auto& l : lines) f << l << "\r\n";
-    }
     static Lines numbered(int n, const std::string& stem = "line ") {
         Lines l;
         for (int i = 1; i <= n; ++i) l.push_back(stem + std::to_string(i));
-        return l;
-    }
-    static Lines lines_of(const std::string& name) {
-        std::string s = read_file(name);
-        Lines l;
-        for (size_t at = 0; at < s.size();) {
-            size_t end = s.find("\r\n", at);
-            if (end == std::string::npos) end = s.size();
-            l.push_back(s.substr(at, end - at));
-            at = end + 2;
-        }
-        return l;
-    }
-    // The working file's records, as lines.
-    static Lines records_of(const std::string& name) {
-        std::string s = read_file(name);
-        Lines l;
-        for (size_t at = 0; at + edit_record_size <= s.size(); at += edit_record_size)
-            l.push_back(s.substr(at + 1, static_cast<unsigned char>(s[at])));
         return l;
     }
     // Frame pixels of the scroll bar's column.
