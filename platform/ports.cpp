@@ -1,6 +1,8 @@
 #include "platform/ports.h"
 
+#ifndef TUMBLOX_WITHOUT_PNG
 #include <png.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -131,6 +133,7 @@ bool ReplacingFile::commit() {
 
 namespace {
 
+#ifndef TUMBLOX_WITHOUT_PNG
 // The screen as it shows: colour number -> attribute palette -> DAC register,
 // 6-bit intensities widened to 8 bits.
 std::array<std::array<uint8_t, 3>, 16> shown_colours() {
@@ -174,6 +177,10 @@ bool write_screen_png(std::FILE* out) {
     for (int y = 0; y < screen_height; ++y) rows[y] = pixels.data() + y * screen_width * 3;
     return write_rgb_png(out, rows.data());
 }
+
+#else
+bool write_screen_png(std::FILE*) { return false; }
+#endif
 
 }  // namespace
 
