@@ -8,17 +8,21 @@ Module.host = (function () {
   let canvas = null, context = null, picture = null;
   let resume = null, timer = null;
   const channel = new MessageChannel();
-  channel.port1.onmessage = () => finish();
+  let waits = 0, woken = false;  // messages name their wait, so a late one ends no other
+  channel.port1.onmessage = e => {
+    if (e.data.wait === waits) finish(e.data.timedOut);
+  };
   let audio = null, playhead = 0, silentEnd = 0;
   let saving = null, saveAgain = false;
   const textScreen = [];
 
-  function finish() {
+  // Ends the wait: timedOut when its time ran out rather than an event ended it.
+  function finish(timedOut) {
     if (timer !== null) clearTimeout(timer);
     timer = null;
     const r = resume;
     resume = null;
-    if (r) r();
+    if (r) r(timedOut);
   }
 
   // A name the page may create in the folder: a plain file name, no path.
@@ -140,14 +144,18 @@ Module.host = (function () {
     // Resolves after timeoutMs, or once the events already queued behind an
     // input event have been handled too.
     wait(timeoutMs) {
+      const wait = ++waits;
+      woken = false;
       return new Promise(r => {
         resume = r;
-        if (timeoutMs > 0) timer = setTimeout(finish, timeoutMs);
-        else channel.port2.postMessage(0);
+        if (timeoutMs > 0) timer = setTimeout(() => finish(true), timeoutMs);
+        else channel.port2.postMessage({ wait: wait, timedOut: true });
       });
     },
     wake() {
-      if (resume) channel.port2.postMessage(0);
+      if (!resume || woken) return;
+      woken = true;
+      channel.port2.postMessage({ wait: waits, timedOut: false });
     },
     toggleFullscreen() {
       if (document.fullscreenElement) document.exitFullscreen();

@@ -24,7 +24,7 @@ EM_JS(void, host_toggle_fullscreen, (), { Module.host.toggleFullscreen(); });
 EM_JS(int, host_open_audio, (), { return Module.host.openAudio() ? 1 : 0; });
 EM_JS(void, host_queue_audio, (const uint8_t* samples, int count), { Module.host.queueAudio(samples, count); });
 EM_JS(double, host_audio_pending_us, (), { return Module.host.audioPendingUs(); });
-EM_ASYNC_JS(void, host_wait, (double timeout_ms), { await Module.host.wait(timeout_ms); });
+EM_ASYNC_JS(int, host_wait, (double timeout_ms), { return await Module.host.wait(timeout_ms) ? 1 : 0; });
 EM_ASYNC_JS(void, host_close, (int code), { await Module.host.close(code); });
 
 namespace platform {
@@ -114,12 +114,13 @@ int64_t WebHost::now_us() {
 void WebHost::pump(int64_t timeout_us) {
     const double start = host_steady_ms();
     if (timeout_us <= 0 && start - last_yield_ms_ < yield_every_ms) return;
-    host_wait(static_cast<double>(std::max<int64_t>(timeout_us, 0)) / 1000.0);
+    timeout_us = std::max<int64_t>(timeout_us, 0);
+    const bool timed_out = host_wait(static_cast<double>(timeout_us) / 1000.0) != 0;
     last_yield_ms_ = host_steady_ms();
     if (test_clock_) {
         // A wait that ran its full length counts exactly, as on the test machine.
         const auto waited = static_cast<int64_t>((last_yield_ms_ - start) * 1000);
-        clock_us_ += std::min(waited, std::max<int64_t>(timeout_us, 0));
+        clock_us_ += timed_out ? timeout_us : std::min(waited, timeout_us);
     }
 }
 
