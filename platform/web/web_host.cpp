@@ -2,6 +2,7 @@
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -78,6 +79,9 @@ EM_BOOL on_mouse_button(int type, const EmscriptenMouseEvent* e, void*) {
 }  // namespace
 
 WebHost::WebHost() : picture_(screen_width * screen_height, 0xFF000000u) {
+    // No shell set the process's umask, and Emscripten's own is 0777: the
+    // files the program creates would be unreadable after their first write.
+    ::umask(022);
     const double test_clock = host_test_clock_us();
     test_clock_ = test_clock >= 0;
     clock_us_ = static_cast<int64_t>(test_clock_ ? test_clock : host_local_start_us());
