@@ -7,9 +7,10 @@ import { spawn, execFileSync } from 'node:child_process';
 import { mkdtempSync, copyFileSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 
-const root = path.resolve(import.meta.dirname, '../..');
+const root = path.resolve(fileURLToPath(new URL('.', import.meta.url)), '../..');
 const web = path.join(root, 'build-web');
 // A local time at which the browser's and the desktop's standard libraries
 // draw the same first pieces from the clock's seed.
