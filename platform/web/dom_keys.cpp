@@ -79,6 +79,11 @@ uint8_t dom_scan_code(std::string_view code, bool& grey) {
     return 0;
 }
 
+namespace {
+// F11 (full screen) and F12 (developer tools) stay the browser's as well.
+bool browser_keeps(uint8_t scan) { return scan == 0x57 || scan == 0x58; }
+}  // namespace
+
 bool DomKeys::down(const DomKeyEvent& e) {
     bool grey = false;
     const uint8_t scan = dom_scan_code(e.code, grey);
@@ -111,7 +116,7 @@ bool DomKeys::down(const DomKeyEvent& e) {
             type(scan, typed, e.key);
         break;
     }
-    return true;
+    return !browser_keeps(scan);
 }
 
 bool DomKeys::up(const DomKeyEvent& e) {
@@ -120,7 +125,7 @@ bool DomKeys::up(const DomKeyEvent& e) {
     if (scan == 0) return false;
     if (e.code == "AltRight") right_alt_held_ = false;
     key_release(scan);
-    return true;
+    return !browser_keeps(scan);
 }
 
 void DomKeys::release_all() {

@@ -20,7 +20,7 @@ struct DomKeyEvent {
 class DomKeys {
 public:
     // A key went down. Returns true when the page keeps the key from the
-    // browser's own use (every key the machine knows).
+    // browser's own use (every key the machine knows but F11 and F12).
     bool down(const DomKeyEvent& e);
     bool up(const DomKeyEvent& e);
     // The page lost the keyboard: keys held now will send no release here.
