@@ -1,7 +1,9 @@
 #include "platform/ports.h"
 
 #include <fcntl.h>
+#ifndef TUMBLOX_WITHOUT_PNG
 #include <png.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -228,6 +230,7 @@ bool keep_copy(const std::string& from, const std::string& to) {
 
 namespace {
 
+#ifndef TUMBLOX_WITHOUT_PNG
 // The screen as it shows: colour number -> attribute palette -> DAC register,
 // 6-bit intensities widened to 8 bits.
 std::array<std::array<uint8_t, 3>, 16> shown_colours() {
@@ -271,6 +274,10 @@ bool write_screen_png(std::FILE* out) {
     for (int y = 0; y < screen_height; ++y) rows[y] = pixels.data() + y * screen_width * 3;
     return write_rgb_png(out, rows.data());
 }
+
+#else
+bool write_screen_png(std::FILE*) { return false; }
+#endif
 
 }  // namespace
 

@@ -17,10 +17,26 @@ build_packages="build-essential cmake pkg-config libsdl2-dev libpng-dev googlete
 # xwininfo and xdpyinfo for the window, netpbm to read screenshots and photos.
 test_packages="xvfb xauth xdotool x11-apps x11-utils netpbm"
 
+# The web page (web.sh): Emscripten, the font packages, and Python's small
+# static server.
+web_packages="build-essential cmake emscripten console-data hershey-fonts-data python3"
+# Its browser test: Debian's chromium, driven from node by playwright-core
+# (npm ci); a node that brings its own npm needs no Debian npm.
+web_test_packages="chromium nodejs"
+command -v npm >/dev/null 2>&1 || web_test_packages="$web_test_packages npm"
+
 # Configures (once) and builds one build tree: build_tree DIR [cmake options].
 build_tree() {
     dir=$1
     shift
     [ -f "$dir/CMakeCache.txt" ] || cmake -S . -B "$dir" "$@" || return 1
     cmake --build "$dir" -j "$(nproc)"
+}
+
+# Configures (once) and builds the web page in build-web/ with Emscripten,
+# which needs Debian's node modules on its path.
+build_web_tree() {
+    export NODE_PATH=/usr/share/nodejs
+    [ -f build-web/CMakeCache.txt ] || emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release || return 1
+    cmake --build build-web -j "$(nproc)"
 }

@@ -1,21 +1,19 @@
 // Turns SDL keyboard events into what a PC keyboard and its BIOS would have
-// produced: set-1 scan codes and BIOS key words, handed on through input.h.
+// produced: set-1 scan codes and BIOS key words (keys.h), handed on through
+// input.h.
 // Pure translation with no display needed, so tests can drive it directly.
 #pragma once
 
 #include <SDL.h>
 
 #include <cstdint>
-#include <string_view>
-#include <vector>
+
+#include "platform/keys.h"
 
 namespace platform {
 
 // The set-1 make code of a physical key, 0 for a key the PC did not have.
 uint8_t pc_scan_code(SDL_Scancode key);
-
-// The code-page-437 bytes of UTF-8 text; characters outside it are dropped.
-std::vector<uint8_t> to_cp437(std::string_view utf8);
 
 class KeyMapper {
 public:

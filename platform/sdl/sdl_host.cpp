@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "platform/input.h"
+#include "platform/picture.h"
 #include "platform/sdl/desktop.h"
 #include "platform/signals.h"
 
@@ -26,31 +27,7 @@ int64_t steady_us() {
     return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-uint32_t widen(uint8_t v) {  // a 6-bit DAC level to 8 bits, 63 -> 255
-    v &= 63;
-    return static_cast<uint32_t>(v << 2 | v >> 4);
-}
-
-// The ARGB colour of every framebuffer byte. The adapter looks at the low four
-// bits only, so bytes above 15 show as their low nibble.
-std::array<uint32_t, 256> colour_table(const Graphics& gfx) {
-    std::array<uint32_t, 256> table{};
-    for (size_t i = 0; i < table.size(); ++i) {
-        const Rgb& c = gfx.dac[gfx.palette[i & 15]];
-        table[i] = 0xFF000000u | widen(c[0]) << 16 | widen(c[1]) << 8 | widen(c[2]);
-    }
-    return table;
-}
-
-// The pointer the machine's mouse driver shows: X black outline, . white.
-constexpr std::array<std::string_view, 16> arrow = {
-    "X",          "XX",         "X.X",        "X..X",
-    "X...X",      "X....X",     "X.....X",    "X......X",
-    "X.......X",  "X........X", "X.....XXXXX", "X..X..X",
-    "X.X X..X",   "XX  X..X",   "X    X..X",  "      XX",
-};
-
-constexpr int pointer_width = 11, pointer_height = static_cast<int>(arrow.size());
+uint32_t argb(const Rgb8& c) { return 0xFF000000u | uint32_t{c[0]} << 16 | uint32_t{c[1]} << 8 | c[2]; }
 
 void toggle_fullscreen(SDL_Window* window) {
     const bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN;
@@ -82,12 +59,9 @@ int clamp_y(int y) { return std::clamp(y, 0, screen_height - 1); }
 
 void convert_region(const Graphics& gfx, const SDL_PixelFormat* format, const Damage& region, uint32_t* pixels,
                     int pitch) {
+    const std::array<Rgb8, 256> colours = shown_colours(gfx);
     std::array<uint32_t, 256> table{};
-    for (size_t i = 0; i < table.size(); ++i) {
-        const Rgb& c = gfx.dac[gfx.palette[i & 15]];
-        table[i] = SDL_MapRGB(format, static_cast<Uint8>(widen(c[0])), static_cast<Uint8>(widen(c[1])),
-                              static_cast<Uint8>(widen(c[2])));
-    }
+    for (size_t i = 0; i < table.size(); ++i) table[i] = SDL_MapRGB(format, colours[i][0], colours[i][1], colours[i][2]);
     for (int y = region.y1; y <= region.y2; ++y) {
         const uint8_t* src = &gfx.screen[y * screen_width];
         uint32_t* out = pixels + y * pitch;
@@ -95,26 +69,15 @@ void convert_region(const Graphics& gfx, const SDL_PixelFormat* format, const Da
     }
 }
 
-void convert_frame(const Graphics& gfx, uint32_t* argb, int pitch) {
+void convert_frame(const Graphics& gfx, uint32_t* out, int pitch) {
     // Built afresh for every frame: 256 entries cost nothing beside 307,200
     // pixels, and a table that is never kept can never be stale.
-    const std::array<uint32_t, 256> table = colour_table(gfx);
+    std::array<uint32_t, 256> table{};
+    const std::array<Rgb8, 256> colours = shown_colours(gfx);
+    for (size_t i = 0; i < table.size(); ++i) table[i] = argb(colours[i]);
     const uint8_t* src = gfx.screen.data();
-    for (int y = 0; y < screen_height; ++y, src += screen_width, argb += pitch)
-        for (int x = 0; x < screen_width; ++x) argb[x] = table[src[x]];
-}
-
-void draw_pointer(uint32_t* argb, int pitch, int x, int y) {
-    for (int row = 0; row < static_cast<int>(arrow.size()); ++row) {
-        const int py = y + row;
-        if (py < 0 || py >= screen_height) continue;
-        for (int col = 0; col < static_cast<int>(arrow[row].size()); ++col) {
-            const int px = x + col;
-            const char c = arrow[row][col];
-            if (px < 0 || px >= screen_width || c == ' ') continue;
-            argb[py * pitch + px] = c == 'X' ? 0xFF000000u : 0xFFFFFFFFu;
-        }
-    }
+    for (int y = 0; y < screen_height; ++y, src += screen_width, out += pitch)
+        for (int x = 0; x < screen_width; ++x) out[x] = table[src[x]];
 }
 
 SdlHost::SdlHost() {
@@ -311,16 +274,8 @@ void SdlHost::present() {
     const bool whole = !(l == shown_) || l.dw % screen_width != 0;
 
     // What to send: the damage, and the pointer's old and new places.
-    Damage region = whole ? Damage{0, 0, screen_width - 1, screen_height - 1} : m.damage;
-    if (pointer_.w > 0) region.add(pointer_.x, pointer_.y, pointer_.x + pointer_.w - 1, pointer_.y + pointer_.h - 1);
-    pointer_ = {0, 0, 0, 0};
-    if (m.mouse.counter >= 0) {
-        pointer_ = {m.mouse.x, m.mouse.y, std::min(pointer_width, screen_width - m.mouse.x),
-                    std::min(pointer_height, screen_height - m.mouse.y)};
-        region.add(pointer_.x, pointer_.y, pointer_.x + pointer_.w - 1, pointer_.y + pointer_.h - 1);
-    }
-    region.x1 = std::max(region.x1, 0), region.y1 = std::max(region.y1, 0);
-    region.x2 = std::min(region.x2, screen_width - 1), region.y2 = std::min(region.y2, screen_height - 1);
+    const Damage region =
+        region_to_send(whole ? Damage{0, 0, screen_width - 1, screen_height - 1} : m.damage, m.mouse, pointer_);
     if (region.empty()) return;
 
     auto* pixels = static_cast<uint32_t*>(frame_->pixels);

@@ -10,6 +10,7 @@
 
 #include "platform/host.h"
 #include "platform/machine.h"
+#include "platform/picture.h"
 #include "platform/sdl/gamepad.h"
 #include "platform/sdl/keymap.h"
 
@@ -23,10 +24,6 @@ void convert_frame(const Graphics& gfx, uint32_t* argb, int pitch = screen_width
 // format, at the same places in a picture of pitch pixels to a row.
 void convert_region(const Graphics& gfx, const SDL_PixelFormat* format, const Damage& region, uint32_t* pixels,
                     int pitch);
-
-// Draws the mouse pointer with its tip at (x, y) into an ARGB picture of the
-// screen, clipped to the screen.
-void draw_pointer(uint32_t* argb, int pitch, int x, int y);
 
 class SdlHost : public Host {
 public:
@@ -69,7 +66,7 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Surface* frame_ = nullptr;  // the picture at 640 x 480 in the window's pixel format
     Layout shown_;                  // the layout of the last present
-    SDL_Rect pointer_{0, 0, 0, 0};  // where the pointer was drawn, screen pixels
+    PointerBox pointer_;            // where the pointer was drawn
     SDL_AudioDeviceID audio_ = 0;
     bool audio_wanted_ = false;   // the machine has a sound card
     bool audio_tried_ = false;    // the device was opened, or failed to

@@ -1,0 +1,51 @@
+// The host for a person at a web page: a 640 x 480 canvas that the page
+// scales by whole factors, the page's keyboard and mouse events, Web Audio,
+// and a working folder kept in the browser's IndexedDB. The program's busy
+// waits yield to the browser (ASYNCIFY), so events arrive and the picture
+// shows while the program believes it is polling.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/host.h"
+#include "platform/picture.h"
+#include "platform/web/dom_keys.h"
+
+namespace platform {
+
+class WebHost : public Host {
+public:
+    WebHost();
+
+    bool open_video() override;
+    void close_video() override {}
+    bool has_mouse() override { return true; }  // a page always has a pointer
+    bool open_audio() override;
+
+    int64_t now_us() override;
+    int64_t event_time_us() override;
+    void pump(int64_t timeout_us) override;
+    void present() override;
+
+    int audio_rate() override;
+    void queue_audio(const float* samples, size_t count) override;
+    int64_t audio_pending_us() override;
+
+    [[noreturn]] void halt(int code) override;
+
+    DomKeys& keys() { return keys_; }
+
+private:
+    std::vector<uint32_t> picture_;  // the canvas's copy, RGBA bytes
+    PointerBox pointer_;
+    DomKeys keys_;
+    bool listening_ = false;
+    double last_yield_ms_ = 0;
+    // A test clock (given in the page's address) counts only the time the
+    // program waited, so a run starts exactly like one on the test machine.
+    bool test_clock_ = false;
+    int64_t clock_us_ = 0;
+};
+
+}  // namespace platform

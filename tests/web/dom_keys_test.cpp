@@ -1,0 +1,136 @@
+// The page's keyboard translation, driven with the browser's key events: what
+// a key puts into the BIOS buffer of the machine, the same as in the window.
+#include "platform/web/dom_keys.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/machine.h"
+
+namespace platform {
+namespace {
+
+class StillHost : public Host {
+public:
+    bool open_video() override { return false; }
+    void close_video() override {}
+    bool has_mouse() override { return false; }
+    bool open_audio() override { return false; }
+    int64_t now_us() override { return 0; }
+    void pump(int64_t) override {}
+    void present() override {}
+    int audio_rate() override { return 48000; }
+    void queue_audio(const float*, size_t) override {}
+    int64_t audio_pending_us() override { return 0; }
+    [[noreturn]] void halt(int) override { std::abort(); }
+};
+
+enum Mods { none = 0, shift = 1, ctrl = 2, alt = 4 };
+
+struct DomCase {
+    const char* name;
+    const char* code;
+    const char* key;  // what the layout makes of it, modifiers applied
+    int mods;
+    std::vector<uint16_t> expected;
+};
+
+class DomKeysTest : public ::testing::Test {
+protected:
+    void SetUp() override { reset(host_); }
+    static DomKeyEvent event(const char* code, const char* key, int mods, bool repeat = false) {
+        return {code, key, (mods & shift) != 0, (mods & ctrl) != 0, (mods & alt) != 0, repeat};
+    }
+    void tap(const char* code, const char* key, int mods) {
+        keys_.down(event(code, key, mods));
+        keys_.up(event(code, key, mods));
+    }
+    static std::vector<uint16_t> entries() {
+        const auto& buf = machine().kbd.buffer;
+        return {buf.begin(), buf.end()};
+    }
+    StillHost host_;
+    DomKeys keys_;
+};
+
+const DomCase dom_cases[] = {
+    {"a", "KeyA", "a", none, {0x1E61}},
+    {"shift_a", "KeyA", "A", shift, {0x1E41}},
+    {"german_z", "KeyY", "z", none, {0x157A}},
+    {"german_a_umlaut", "Quote", "\u00e4", none, {0x2884}},
+    {"outside_cp437_dropped", "KeyE", "\u20ac", none, {}},
+    {"dead_key", "BracketLeft", "Dead", none, {}},
+    {"ctrl_s", "KeyS", "s", ctrl, {0x1F13}},
+    {"german_ctrl_z", "KeyY", "z", ctrl, {0x151A}},
+    {"cyrillic_ctrl_c", "KeyC", "\u0441", ctrl, {0x2E03}},
+    {"alt_c", "KeyC", "c", alt, {0x2E00}},
+    {"alt_1", "Digit1", "1", alt, {0x7800}},
+    {"backspace", "Backspace", "Backspace", none, {0x0E08}},
+    {"shift_tab", "Tab", "Tab", shift, {0x0F00}},
+    {"keypad_enter", "NumpadEnter", "Enter", none, {0x1C0D}},
+    {"esc", "Escape", "Escape", none, {0x011B}},
+    {"f1", "F1", "F1", none, {0x3B00}},
+    {"alt_f12", "F12", "F12", alt, {0x8C00}},
+    {"left", "ArrowLeft", "ArrowLeft", none, {0x4B00}},
+    {"ctrl_pgdn", "PageDown", "PageDown", ctrl, {0x7600}},
+    {"keypad_home", "Numpad7", "Home", none, {0x4700}},
+    {"numlock_keypad_7", "Numpad7", "7", none, {0x4737}},
+    {"numlock_shift_keypad_up", "Numpad8", "ArrowUp", shift, {0x4800}},
+    {"keypad_5_nothing", "Numpad5", "Clear", none, {}},
+    {"keypad_minus", "NumpadSubtract", "-", none, {0x4A2D}},
+    {"left_shift", "ShiftLeft", "Shift", shift, {}},
+    {"unknown_key", "MediaPlayPause", "MediaPlayPause", none, {}},
+};
+
+class DomKeyTable : public DomKeysTest, public ::testing::WithParamInterface<DomCase> {};
+
+TEST_P(DomKeyTable, FillsTheBiosBufferAsTheWindowDoes) {
+    const DomCase& c = GetParam();
+    tap(c.code, c.key, c.mods);
+    EXPECT_EQ(entries(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, DomKeyTable, ::testing::ValuesIn(dom_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DomKeysTest, RightAltIsAltWhereItTypesTheKeyAndAltGrElsewhere) {
+    keys_.down(event("AltRight", "Alt", alt));
+    tap("KeyP", "p", alt);
+    tap("KeyQ", "@", alt);  // a layout whose AltGr the browser reports as Alt
+    keys_.up(event("AltRight", "Alt", none));
+    EXPECT_EQ(entries(), (std::vector<uint16_t>{0x1900, 0x1040}));
+}
+
+TEST_F(DomKeysTest, BrowserRepeatsAreIgnoredButKeptFromTheBrowser) {
+    EXPECT_TRUE(keys_.down(event("KeyA", "a", none)));
+    EXPECT_TRUE(keys_.down(event("KeyA", "a", none, true)));
+    EXPECT_TRUE(keys_.up(event("KeyA", "a", none)));
+    EXPECT_EQ(entries(), (std::vector<uint16_t>{0x1E61}));
+    EXPECT_EQ(machine().kbd.lastscan, 0x1E + 128);
+}
+
+TEST_F(DomKeysTest, AltEnterAsksForFullScreenOnly) {
+    EXPECT_TRUE(keys_.down(event("Enter", "Enter", alt)));
+    EXPECT_TRUE(keys_.take_fullscreen_request());
+    EXPECT_FALSE(keys_.take_fullscreen_request());
+    EXPECT_TRUE(entries().empty());
+}
+
+TEST_F(DomKeysTest, F11AndF12AndUnknownKeysStayTheBrowsers) {
+    EXPECT_FALSE(keys_.down(event("F11", "F11", none)));
+    EXPECT_FALSE(keys_.down(event("F12", "F12", none)));
+    EXPECT_FALSE(keys_.down(event("BrowserBack", "BrowserBack", none)));
+    EXPECT_TRUE(keys_.down(event("KeyS", "s", ctrl)));
+}
+
+TEST_F(DomKeysTest, LosingTheKeyboardStopsTheHeldKey) {
+    keys_.down(event("ArrowDown", "ArrowDown", none));
+    keys_.release_all();
+    EXPECT_EQ(machine().kbd.held_scan, -1);
+}
+
+}  // namespace
+}  // namespace platform
