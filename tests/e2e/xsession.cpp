@@ -90,24 +90,40 @@ bool read_ppm(const std::string& path, int& w, int& h, std::vector<uint8_t>& rgb
 
 Session::Session() : Session(TUMBLOX_PROGRAM) {}
 
+// Xvfb picks a free display itself and names it on a pipe once it accepts
+// connections, so no guess at a free number can race another server or a
+// lock file that a killed one left behind.
+bool Session::start_display() {
+    int ready[2];
+    if (pipe(ready) != 0) return false;
+    xvfb_pid_ = fork();
+    if (xvfb_pid_ == 0) {
+        close(ready[0]);
+        std::string fd = std::to_string(ready[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1200x24", "-nolisten", "tcp", nullptr);
+        _exit(127);
+    }
+    close(ready[1]);
+    std::string number;
+    char c;
+    while (read(ready[0], &c, 1) == 1 && c != '\n') number += c;
+    close(ready[0]);
+    if (number.empty()) return false;
+    display_ = std::atoi(number.c_str());
+    return true;
+}
+
 Session::Session(const std::string& program) {
     if (!have("Xvfb") || !have("xdotool") || !have("xwd") || !have("xwdtopnm")) return;
-    // A display number that no other X server holds.
-    display_ = 50 + getpid() % 200;
-    while (fs::exists("/tmp/.X" + std::to_string(display_) + "-lock")) ++display_;
     folder_ = (fs::temp_directory_path() / ("tumblox-e2e-" + std::to_string(getpid()))).string();
     fs::remove_all(folder_);
     fs::create_directories(folder_);
     for (const auto& entry : fs::directory_iterator(TUMBLOX_DATA)) fs::copy(entry.path(), folder_);
-
-    std::string disp = ":" + std::to_string(display_);
-    xvfb_pid_ = fork();
-    if (xvfb_pid_ == 0) {
-        execlp("Xvfb", "Xvfb", disp.c_str(), "-screen", "0", "1600x1200x24", "-nolisten", "tcp", nullptr);
-        _exit(127);
+    if (!start_display()) {
+        std::fprintf(stderr, "the X server did not start\n");
+        return;
     }
-    setenv("DISPLAY", disp.c_str(), 1);
-    for (int i = 0; i < 100 && sh("xdpyinfo >/dev/null 2>&1") != 0; ++i) wait_ms(50);
+    setenv("DISPLAY", (":" + std::to_string(display_)).c_str(), 1);
 
     program_pid_ = fork();
     if (program_pid_ == 0) {
@@ -125,7 +141,10 @@ Session::Session(const std::string& program) {
         window_ = std::strtoul(id.c_str(), nullptr, 10);
         if (window_ == 0) wait_ms(100);
     }
-    if (window_ == 0) return;
+    if (window_ == 0) {
+        std::fprintf(stderr, "no window appeared; the program said: %s\n", errors().c_str());
+        return;
+    }
     std::istringstream geo(capture("xwininfo -id " + window_id() +
                                    " | awk '/Absolute upper-left X:/{print $4} /Absolute upper-left Y:/{print $4}"
                                    " /Width:/{print $2} /Height:/{print $2}'"));

@@ -70,6 +70,7 @@ public:
 
 private:
     std::string xdotool(const std::string& args) const;
+    bool start_display();
     int display_ = 0;
     long xvfb_pid_ = 0, program_pid_ = 0;
     unsigned long window_ = 0;
