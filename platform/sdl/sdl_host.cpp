@@ -15,7 +15,7 @@
 
 #include "platform/input.h"
 #include "platform/picture.h"
-#include "platform/sdl/desktop.h"
+#include "platform/desktop.h"
 #include "platform/signals.h"
 
 namespace platform {

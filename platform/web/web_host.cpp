@@ -9,7 +9,7 @@
 
 #include "platform/input.h"
 #include "platform/machine.h"
-#include "platform/sdl/desktop.h"
+#include "platform/desktop.h"
 
 // The page's side of the host lives in host.js (Module.host).
 EM_JS(double, host_local_start_us, (), { return Module.host.localStartUs(); });

@@ -1,0 +1,12 @@
+// The host for the real program, whichever the build has: the SDL window on
+// the desktop, the page in a browser. Without any host's own headers.
+#pragma once
+
+#include "platform/host.h"
+
+namespace platform {
+
+// The one host of the process: its screen, keyboard and mouse, audio.
+Host& desktop_host();
+
+}  // namespace platform
