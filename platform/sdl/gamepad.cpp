@@ -6,6 +6,13 @@ namespace platform {
 
 namespace {
 
+// SDL would read the controllers and look for new ones at every look at the
+// event queue, hundreds of times a second while the game plays. An open
+// controller is read as often as a mouse reports; a new one is noticed
+// within half a second.
+constexpr int64_t read_every_us = 10'000;
+constexpr int64_t look_for_new_every_us = 500'000;
+
 // The controller's buttons that play; the others give nothing.
 bool pad_button_of(Uint8 button, PadButton& out) {
     switch (button) {
@@ -25,7 +32,18 @@ bool pad_button_of(Uint8 button, PadButton& out) {
 
 void Gamepads::open() {
     if (started_) return;
+    SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");
     started_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    next_update_us_ = 0;
+}
+
+int64_t Gamepads::update(int64_t now_us) {
+    if (!started_) return INT64_MAX;
+    if (now_us >= next_update_us_) {
+        SDL_GameControllerUpdate();
+        next_update_us_ = now_us + (open_.empty() ? look_for_new_every_us : read_every_us);
+    }
+    return next_update_us_;
 }
 
 void Gamepads::close() {

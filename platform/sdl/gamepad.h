@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <map>
 
 namespace platform {
@@ -22,12 +23,17 @@ public:
     void close();
     // Takes the controller events; others pass untouched.
     void handle(const SDL_Event& event);
+    // Reads the controllers and looks for new ones when that is due, which
+    // queues their events; answers when it is due next (steady microseconds),
+    // so that a wait for events ends in time for it.
+    int64_t update(int64_t now_us);
 
 private:
     void add(int device_index);
     void remove(SDL_JoystickID id);
 
     bool started_ = false;
+    int64_t next_update_us_ = 0;
     std::map<SDL_JoystickID, SDL_GameController*> open_;
 };
 

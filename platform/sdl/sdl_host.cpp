@@ -194,6 +194,14 @@ void SdlHost::pump(int64_t timeout_us) {
         if (timeout_us > 0) std::this_thread::sleep_for(std::chrono::microseconds(timeout_us));
         return;
     }
+    const int64_t now = steady_us();
+    // A busy program looks for events many times within a few microseconds;
+    // each look is a round to the X server. Within half a millisecond of the
+    // last look nothing a person does can have arrived that matters.
+    if (timeout_us <= 0 && now - last_look_us_ < look_again_after_us) return;
+    last_look_us_ = now;
+    const int64_t pads_due = pads_.update(now);
+    if (pads_due != INT64_MAX) timeout_us = std::min(timeout_us, pads_due - now);
     SDL_Event event;
     bool got = SDL_PollEvent(&event);
     if (!got && timeout_us > 0) {

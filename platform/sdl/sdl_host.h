@@ -75,6 +75,8 @@ private:
     bool frame_shown_ = false;    // the first frame reached the window
     KeyMapper keys_;
     Gamepads pads_;
+    static constexpr int64_t look_again_after_us = 500;
+    int64_t last_look_us_ = INT64_MIN / 2;  // steady time of the last look at the event queue
     int64_t start_local_us_ = 0;  // local wall clock when the host started (the program's entry)
     int64_t start_steady_us_ = 0;
 };
