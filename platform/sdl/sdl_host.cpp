@@ -102,7 +102,10 @@ SdlHost::~SdlHost() {
 bool SdlHost::open_video() {
     if (window_) return true;
     const bool driver_named = SDL_getenv("SDL_VIDEODRIVER") != nullptr;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "Tumblox: no display: %s\n", SDL_GetError());
+        return false;
+    }
     // Without a display SDL quietly settles for a driver nobody can see.
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!driver_named && (!driver || !std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy"))) {
@@ -125,6 +128,7 @@ bool SdlHost::open_video() {
         frame_ = SDL_CreateRGBSurfaceWithFormat(0, screen_width, screen_height, 32, format);
     }
     if (!frame_) {
+        std::fprintf(stderr, "Tumblox: no window: %s\n", SDL_GetError());
         close_video();
         return false;
     }

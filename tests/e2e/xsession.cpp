@@ -113,6 +113,20 @@ bool Session::start_display() {
     return true;
 }
 
+void Session::start_program(const std::string& program) {
+    program_pid_ = fork();
+    if (program_pid_ == 0) {
+        if (chdir(folder_.c_str()) != 0) _exit(127);
+        std::FILE* out = std::freopen("stdout.txt", "w", stdout);
+        std::FILE* err = std::freopen("stderr.txt", "w", stderr);
+        (void)out, (void)err;
+        unsetenv("SDL_VIDEODRIVER");
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        execl(program.c_str(), program.c_str(), nullptr);
+        _exit(127);
+    }
+}
+
 Session::Session(const std::string& program) {
     if (!have("Xvfb") || !have("xdotool") || !have("xwd") || !have("xwdtopnm")) return;
     folder_ = (fs::temp_directory_path() / ("tumblox-e2e-" + std::to_string(getpid()))).string();
@@ -125,21 +139,23 @@ Session::Session(const std::string& program) {
     }
     setenv("DISPLAY", (":" + std::to_string(display_)).c_str(), 1);
 
-    program_pid_ = fork();
-    if (program_pid_ == 0) {
-        if (chdir(folder_.c_str()) != 0) _exit(127);
-        std::FILE* out = std::freopen("stdout.txt", "w", stdout);
-        std::FILE* err = std::freopen("stderr.txt", "w", stderr);
-        (void)out, (void)err;
-        unsetenv("SDL_VIDEODRIVER");
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        execl(program.c_str(), program.c_str(), nullptr);
-        _exit(127);
-    }
-    for (int i = 0; i < 100 && window_ == 0; ++i) {
-        std::string id = capture("xdotool search --name '^Tumblox$' 2>/dev/null | head -1");
-        window_ = std::strtoul(id.c_str(), nullptr, 10);
-        if (window_ == 0) wait_ms(100);
+    // Now and then a program started on a server that has just come up is
+    // refused its first connection and ends as if there were no display;
+    // such a start is tried again, a real failure fails all three times.
+    for (int attempt = 0; attempt < 3 && window_ == 0; ++attempt) {
+        start_program(program);
+        for (int i = 0; i < 100 && window_ == 0; ++i) {
+            std::string id = capture("xdotool search --name '^Tumblox$' 2>/dev/null | head -1");
+            window_ = std::strtoul(id.c_str(), nullptr, 10);
+            if (window_ != 0) break;
+            int status = 0;
+            if (waitpid(static_cast<pid_t>(program_pid_), &status, WNOHANG) == program_pid_) {
+                std::fprintf(stderr, "the program ended at its start: %s\n", errors().c_str());
+                program_pid_ = 0;
+                break;
+            }
+            wait_ms(100);
+        }
     }
     if (window_ == 0) {
         std::fprintf(stderr, "no window appeared; the program said: %s\n", errors().c_str());

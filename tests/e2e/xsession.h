@@ -71,6 +71,7 @@ public:
 private:
     std::string xdotool(const std::string& args) const;
     bool start_display();
+    void start_program(const std::string& program);
     int display_ = 0;
     long xvfb_pid_ = 0, program_pid_ = 0;
     unsigned long window_ = 0;
