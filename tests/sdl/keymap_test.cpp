@@ -10,25 +10,12 @@
 #include <vector>
 
 #include "platform/machine.h"
+#include "tests/still_host.h"
 
 namespace platform {
 namespace {
 
-// Just enough host for the keyboard: a clock that stands still.
-class StillHost : public Host {
-public:
-    bool open_video() override { return false; }
-    void close_video() override {}
-    bool has_mouse() override { return false; }
-    bool open_audio() override { return false; }
-    int64_t now_us() override { return 0; }
-    void pump(int64_t) override {}
-    void present() override {}
-    int audio_rate() override { return 48000; }
-    void queue_audio(const float*, size_t) override {}
-    int64_t audio_pending_us() override { return 0; }
-    [[noreturn]] void halt(int) override { std::abort(); }
-};
+using test::StillHost;
 
 SDL_Event key_event(Uint32 type, SDL_Scancode scancode, SDL_Keycode sym, Uint16 mod, Uint8 repeat = 0) {
     SDL_Event e{};

@@ -9,24 +9,12 @@
 #include <vector>
 
 #include "platform/machine.h"
+#include "tests/still_host.h"
 
 namespace platform {
 namespace {
 
-class StillHost : public Host {
-public:
-    bool open_video() override { return false; }
-    void close_video() override {}
-    bool has_mouse() override { return false; }
-    bool open_audio() override { return false; }
-    int64_t now_us() override { return 0; }
-    void pump(int64_t) override {}
-    void present() override {}
-    int audio_rate() override { return 48000; }
-    void queue_audio(const float*, size_t) override {}
-    int64_t audio_pending_us() override { return 0; }
-    [[noreturn]] void halt(int) override { std::abort(); }
-};
+using test::StillHost;
 
 enum Mods { none = 0, shift = 1, ctrl = 2, alt = 4 };
 
