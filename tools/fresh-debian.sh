@@ -54,7 +54,7 @@ unmount() {
 trap unmount EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
-for m in proc sys dev; do
+for m in proc sys dev dev/pts; do
     mount --bind "/$m" "$root/$m"
     mounted="$m $mounted"
 done
