@@ -39,8 +39,9 @@ install_and_play() {
     *console-data*hershey-fonts*) echo "Built-Using: $built_using" ;;
     *) fail "Built-Using does not name the fonts' sources: $built_using" ;;
     esac
-    [ "$(tumblox --version)" = "Tumblox $(dpkg-deb -f "$deb" Version)" ] || fail "tumblox --version: $(tumblox --version)"
-    echo "tumblox --version: $(tumblox --version)"
+    version=$(/usr/games/tumblox --version) || fail "tumblox --version: exit code $?"
+    [ "$version" = "Tumblox $(dpkg-deb -f "$deb" Version)" ] || fail "tumblox --version: $version"
+    echo "tumblox --version: $version"
     apt-get install -y -q --no-install-recommends xvfb xauth xdotool x11-utils desktop-file-utils appstream man-db \
         >/dev/null
     id player >/dev/null 2>&1 || useradd -m player
