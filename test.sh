@@ -2,14 +2,26 @@
 # Builds Tumblox and runs the whole test suite twice: in a normal build and in
 # one with AddressSanitizer and UndefinedBehaviorSanitizer; then the web page
 # in a headless browser.
+#   ./test.sh            everything
+#   ./test.sh desktop    the two desktop suites alone, without the web page
 set -e
 cd "$(dirname "$0")"
+case ${1:-all} in
+all) web=yes ;;
+desktop) web=no ;;
+*) echo "usage: ./test.sh [desktop]" >&2; exit 2 ;;
+esac
 . tools/deps.sh
-need_packages $build_packages $test_packages $web_packages $web_test_packages
-build_tree build
+if [ $web = yes ]; then
+    need_packages $build_packages $test_packages $web_packages $web_test_packages
+else
+    need_packages $build_packages $test_packages
+fi
+build_tree build -DBUILD_TESTING=ON -DTUMBLOX_BENCH=ON
 (cd build && ctest --output-on-failure -j "$(nproc)")
-build_tree build-asan -DTUMBLOX_SANITIZE=ON -DTUMBLOX_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+build_tree build-asan -DBUILD_TESTING=ON -DTUMBLOX_SANITIZE=ON -DTUMBLOX_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j "$(nproc)")
+[ $web = yes ] || exit 0
 build_web_tree
 PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund
 PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 node --test tests/web/page.test.mjs

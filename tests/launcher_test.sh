@@ -2,11 +2,13 @@
 # The installed command `tumblox`: it plays in the player's own folder, made
 # and given the data files on the first run, keeping what is there after.
 # Without a display the program stops at its VGA check, which shows where
-# it ran: its error file lies in the folder it was started in.
-#   tests/launcher_test.sh <build directory> <its bin directory, relative to the prefix>
+# it ran: its error file lies in the folder it was started in. --help and
+# --version answer at once, with exit code 0, and play nowhere.
+#   tests/launcher_test.sh <build directory> <its bin directory, relative to the prefix> <version>
 set -u
 build=$1
 bindir=$2
+version=$3
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
@@ -26,6 +28,21 @@ holds_data() {
     done
 }
 
+# answers OPTION: the launcher's answer to an option, which plays nowhere.
+answers() {
+    out=$(env -i HOME="$dir/home" PATH=/usr/bin:/bin "$launcher" "$1" </dev/null 2>&1)
+    code=$?
+    [ "$code" -eq 0 ] || fail "$1: exit code $code, wanted 0: $out"
+    [ ! -e "$dir/home" ] || fail "$1 made the player's folder"
+}
+answers --version
+[ "$out" = "Tumblox $version" ] || fail "--version said: $out"
+answers --help
+printf '%s\n' "$out" | head -1 | grep -qx 'Usage: tumblox \[--help | --version\]' || fail "--help said: $out"
+for word in TUMBLOX_HOME XDG_DATA_HOME --version "man 6 tumblox"; do
+    printf '%s\n' "$out" | grep -qF -- "$word" || fail "--help does not mention $word: $out"
+done
+
 play
 holds_data "$dir/home/.local/share/tumblox"
 echo "EDITED" >>"$dir/home/.local/share/tumblox/tumblox.hlp"
@@ -42,4 +59,4 @@ holds_data "$dir/elsewhere"
 rm -rf "$dir/home/.local/share/tumblox"
 play XDG_DATA_HOME=relative/path
 holds_data "$dir/home/.local/share/tumblox"
-echo "ok: the launcher plays in the player's folder and keeps what is there"
+echo "ok: the launcher answers --help and --version, plays in the player's folder and keeps what is there"

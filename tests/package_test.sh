@@ -1,6 +1,7 @@
 #!/bin/sh
 # The Debian package as a new player meets it. On one fresh Debian 12 tree
-# tools/debian-package.sh builds it (lintian must report no error); on a
+# tools/debian-package.sh builds it and its source (lintian must report
+# nothing, at its pedantic level too); on a
 # second one apt-get installs it, and an ordinary user plays under Xvfb: the
 # window appears, Ctrl+Q ends the game with exit code 0, the user's folder
 # holds the data files and keeps what is in it across runs. The installed
@@ -9,9 +10,8 @@
 #   tests/package_test.sh [tree A] [tree B]     (as root, a few minutes)
 #
 # The trees default to /tmp/deb12-package-a and /tmp/deb12-package-b; each is
-# made once with debootstrap by fresh-debian.sh (FRESH_DEBIAN, by default
-# ../shared/tools/fresh-debian.sh), which runs on a clone of the checkout's
-# committed HEAD. Inside tree B the script runs itself as
+# made once with debootstrap by tools/fresh-debian.sh (FRESH_DEBIAN names
+# another), which runs on a clone of the checkout's committed HEAD. Inside tree B the script runs itself as
 #   tests/package_test.sh --install-and-play DEB
 set -eu
 
@@ -34,6 +34,14 @@ install_and_play() {
     apt-get update -q >/dev/null
     apt-get install -y -q --no-install-recommends "$deb"
     echo "Depends: $(dpkg-deb -f "$deb" Depends)"
+    built_using=$(dpkg-deb -f "$deb" Built-Using)
+    case $built_using in
+    *console-data*hershey-fonts*) echo "Built-Using: $built_using" ;;
+    *) fail "Built-Using does not name the fonts' sources: $built_using" ;;
+    esac
+    version=$(/usr/games/tumblox --version) || fail "tumblox --version: exit code $?"
+    [ "$version" = "Tumblox $(dpkg-deb -f "$deb" Version)" ] || fail "tumblox --version: $version"
+    echo "tumblox --version: $version"
     apt-get install -y -q --no-install-recommends xvfb xauth xdotool x11-utils desktop-file-utils appstream man-db \
         >/dev/null
     id player >/dev/null 2>&1 || useradd -m player
@@ -56,6 +64,9 @@ install_and_play() {
     man --warnings -l /usr/share/man/man6/tumblox.6.gz >/tmp/tumblox.6.txt 2>/tmp/tumblox.6.err || fail "man"
     [ ! -s /tmp/tumblox.6.err ] || fail "man warns: $(cat /tmp/tumblox.6.err)"
     grep -q "GAMEPAD" /tmp/tumblox.6.txt || fail "the manual page lacks its gamepad section"
+    grep -q -- "--help" /tmp/tumblox.6.txt || fail "the manual page does not list --help"
+    grep -q "GPL-2.0-or-later" /usr/share/metainfo/tumblox.metainfo.xml || fail "the AppStream entry names no licence"
+    grep -q "^License: GPL-2+" /usr/share/doc/tumblox/copyright || fail "the copyright file names no licence"
     echo "man: $(wc -l </tmp/tumblox.6.txt) lines, no warnings"
     echo "package test: passed"
 }
@@ -118,7 +129,7 @@ esac
 # On the host, as root.
 cd "$(dirname "$0")/.."
 [ "$(id -u)" -eq 0 ] || fail "needs root (debootstrap and chroot)"
-fresh=${FRESH_DEBIAN:-../shared/tools/fresh-debian.sh}
+fresh=${FRESH_DEBIAN:-tools/fresh-debian.sh}
 [ -x "$fresh" ] || fail "no $fresh: set FRESH_DEBIAN"
 a=${1:-/tmp/deb12-package-a}
 b=${2:-/tmp/deb12-package-b}

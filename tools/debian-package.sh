@@ -1,7 +1,8 @@
 #!/bin/sh
-# Builds the Debian package tumblox_<version>_<arch>.deb from the files of
-# this checkout (changed or new ones too, ignored ones not) and checks it
-# with lintian, which must report no error.
+# Builds the Debian package tumblox_<version>_<arch>.deb and its source
+# package from the files of this checkout (changed or new ones too, ignored
+# ones not) and checks both with lintian, which must report nothing, not even
+# at its pedantic level.
 #   tools/debian-package.sh [output folder, default build-deb]
 # Installs the Debian packages it needs when they are missing, as play.sh does.
 set -eu
@@ -21,14 +22,16 @@ git -C "$top" ls-files -z --cached --others --exclude-standard |
     tar -C "$top" --null --ignore-failed-read -T - -cf - | tar -C "$out/src" -xf -
 
 cd "$out/src"
-DEB_BUILD_OPTIONS=${DEB_BUILD_OPTIONS:-parallel=6} dpkg-buildpackage -us -uc -b
+DEB_BUILD_OPTIONS=${DEB_BUILD_OPTIONS:-parallel=6} dpkg-buildpackage -us -uc
 cd "$out"
-echo "== lintian"
-lintian --fail-on error --display-level '>=warning' tumblox_*.changes >lintian.txt 2>&1 || {
-    cat lintian.txt
-    echo "lintian: errors"
+echo "== lintian --pedantic --info"
+code=0
+lintian --pedantic --info --fail-on error,warning,info,pedantic tumblox_*.changes >lintian.txt 2>&1 || code=$?
+cat lintian.txt
+tags=$(grep -c '^[EWIPX]: ' lintian.txt) || true
+[ "$code" -eq 0 ] && [ "$tags" -eq 0 ] || {
+    echo "lintian: $tags tags (exit code $code)"
     exit 1
 }
-cat lintian.txt
-echo "lintian: no errors, $(grep -c '^W:' lintian.txt) warnings"
+echo "lintian: no tags at the pedantic level"
 ls "$out"/tumblox_*.deb

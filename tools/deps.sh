@@ -1,5 +1,6 @@
 # Installs the Debian packages that building, playing or testing needs, when
-# they are missing. Sourced by play.sh and test.sh; takes package names.
+# they are missing. Sourced by play.sh, test.sh, web.sh and
+# tools/debian-package.sh; takes package names.
 need_packages() {
     missing=""
     for p in "$@"; do
@@ -12,10 +13,12 @@ need_packages() {
         $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $missing
 }
 
-build_packages="build-essential cmake pkg-config libsdl2-dev libpng-dev googletest libgtest-dev libbenchmark-dev console-data hershey-fonts-data"
-# What the tests call besides the build: an X server, xdotool for input, xwd,
-# xwininfo and xdpyinfo for the window, netpbm to read screenshots and photos.
-test_packages="xvfb xauth xdotool x11-apps x11-utils netpbm"
+# Building and playing the game (play.sh).
+build_packages="build-essential cmake pkg-config libsdl2-dev libpng-dev console-data hershey-fonts-data"
+# The tests and benchmarks (test.sh): GoogleTest and Google Benchmark; what
+# the tests call besides: an X server, xdotool for input, xwd, xwininfo and
+# xdpyinfo for the window, netpbm to read screenshots and photos.
+test_packages="googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-apps x11-utils netpbm"
 
 # The web page (web.sh): Emscripten, the font packages, and Python's small
 # static server.
@@ -25,11 +28,14 @@ web_packages="build-essential cmake emscripten console-data hershey-fonts-data p
 web_test_packages="chromium nodejs"
 command -v npm >/dev/null 2>&1 || web_test_packages="$web_test_packages npm"
 
-# Configures (once) and builds one build tree: build_tree DIR [cmake options].
+# Configures and builds one build tree: build_tree DIR [cmake options].
+# Without options a tree that is already configured keeps its settings.
 build_tree() {
     dir=$1
     shift
-    [ -f "$dir/CMakeCache.txt" ] || cmake -S . -B "$dir" "$@" || return 1
+    if [ ! -f "$dir/CMakeCache.txt" ] || [ $# -gt 0 ]; then
+        cmake -S . -B "$dir" "$@" || return 1
+    fi
     cmake --build "$dir" -j "$(nproc)"
 }
 

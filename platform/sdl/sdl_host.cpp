@@ -11,6 +11,7 @@
 #include <thread>
 
 #include <X11/Xlib.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "platform/input.h"
@@ -50,6 +51,34 @@ void fill_letterbox(SDL_Surface* surface, int x, int y, int dw, int dh) {
                                         {x + dw, y, surface->w - x - dw, dh}}};
     for (const SDL_Rect& bar : bars)
         if (bar.w > 0 && bar.h > 0) SDL_FillRect(surface, &bar, black);
+}
+
+// Runs open() with standard error on /dev/null. The libraries below SDL
+// print their own failures there when a device is missing (Wayland's client
+// "XDG_RUNTIME_DIR is invalid", ALSA's "Unknown PCM default"), which say
+// nothing a player can act on: the game says what it does without one.
+template <typename Open>
+auto quietly(Open open) {
+    std::fflush(stderr);
+    const int saved = dup(STDERR_FILENO);
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+    if (null >= 0) close(null);
+    const auto result = open();
+    if (saved >= 0) {
+        std::fflush(stderr);
+        dup2(saved, STDERR_FILENO);
+        close(saved);
+    }
+    return result;
+}
+
+// The reason first, in words a player can act on; the start-up's own "You
+// need VGA" follows.
+void say_no_display() {
+    const char* name = std::getenv("DISPLAY");
+    if (name && *name) std::fprintf(stderr, "Tumblox: cannot open the display %s - is DISPLAY set?\n", name);
+    else std::fprintf(stderr, "Tumblox: cannot open a display - DISPLAY is not set\n");
 }
 
 int clamp_x(int x) { return std::clamp(x, 0, screen_width - 1); }
@@ -102,14 +131,15 @@ SdlHost::~SdlHost() {
 bool SdlHost::open_video() {
     if (window_) return true;
     const bool driver_named = SDL_getenv("SDL_VIDEODRIVER") != nullptr;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "Tumblox: no display: %s\n", SDL_GetError());
+    if (quietly([] { return SDL_InitSubSystem(SDL_INIT_VIDEO); }) != 0) {
+        say_no_display();
         return false;
     }
     // Without a display SDL quietly settles for a driver nobody can see.
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!driver_named && (!driver || !std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy"))) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        say_no_display();
         return false;
     }
 
@@ -162,14 +192,14 @@ bool SdlHost::open_audio() {
 void SdlHost::open_audio_device() {
     if (!audio_wanted_ || audio_tried_) return;
     audio_tried_ = true;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    if (quietly([] { return SDL_InitSubSystem(SDL_INIT_AUDIO); }) != 0) return;
     SDL_AudioSpec want{}, have{};
     want.freq = 48000;
     want.format = AUDIO_F32SYS;
     want.channels = 1;
     want.samples = 2048;  // about 43 ms a buffer: the device's thread wakes seldom
     // The device's own rate: the machine renders for it, SDL converts nothing.
-    audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    audio_ = quietly([&] { return SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE); });
     if (!audio_) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;

@@ -165,6 +165,10 @@ TEST(EndToEnd, aPersonPlaysTumblox) {
     EXPECT_NE(s.output().find("Have a nice day !"), std::string::npos) << s.output();
     EXPECT_FALSE(std::filesystem::exists(s.folder() + "/nodara.err"));
     EXPECT_FALSE(std::filesystem::exists(s.folder() + "/tumblox.edt"));
+    // The sounds opened the sound device, or found none: either way what the
+    // libraries below SDL print about a missing one stays off the terminal.
+    EXPECT_EQ(s.errors().find("ALSA lib"), std::string::npos) << s.errors();
+    EXPECT_EQ(s.errors().find("XDG_RUNTIME_DIR"), std::string::npos) << s.errors();
 }
 
 }  // namespace
