@@ -11,6 +11,13 @@
 
 namespace platform {
 
+// The ports' state on the test machine: how long a port may take nothing
+// before it counts as not ready, as the PC's printer service timed out.
+constexpr int64_t printer_timeout_ms = 10'000;
+struct PrinterPorts {
+    int64_t timeout_ms = printer_timeout_ms;
+};
+
 // Ready when the spool file can be created or written.
 bool port_ready(const std::string& device);
 
@@ -34,6 +41,10 @@ bool printer_print(int printer, std::span<const uint8_t> bytes);
 // (through a link, which may lead to a printer device: ln -s /dev/usb/lp0 LPT1).
 // Writes to a port that did not open are dropped, as on a missing device;
 // close answers whether everything written since open reached the port.
+// A write never blocks for good: a port that takes nothing for the
+// printer's time-out (a jammed printer, a pipe nobody reads) or whose
+// reader went away fails, and the rest of the printout is dropped; the
+// window's close and the signals are answered all the while.
 class PortFile {
 public:
     PortFile() = default;
@@ -44,13 +55,13 @@ public:
     ~PortFile();
 
     bool open(const std::string& device);
-    bool is_open() const { return file_ != nullptr; }
+    bool is_open() const { return fd_ >= 0; }
     void write(std::span<const uint8_t> bytes);
     void write(std::string_view text);
     bool close();
 
 private:
-    std::FILE* file_ = nullptr;
+    int fd_ = -1;
     bool failed_ = false;
 };
 
