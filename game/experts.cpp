@@ -45,9 +45,8 @@ std::string padded(std::string s, size_t width) {
 // Keeps the current list as the previous version before the new one takes
 // its name. tumblox.hi2 is replaced in one step by a complete copy, so at
 // every moment a whole list stands under tumblox.hi1 or tumblox.hi2.
-void keep_previous() {
-    if (platform::InputFile(list_file).is_open()) platform::keep_copy(list_file, previous_file);
-}
+// Without a list there is nothing to keep.
+void keep_previous() { platform::keep_copy(list_file, previous_file); }
 
 // One line of the file, the line end CR LF, LF or a lone CR.
 std::string_view next_line(std::string_view text, size_t& pos) {

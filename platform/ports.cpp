@@ -16,6 +16,7 @@
 #include <csetjmp>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -203,9 +204,20 @@ int make_temp(const fs::path& path, std::string& name) {
     std::string pattern = (fs::path(folder_of(path)) / (temp_prefix(path) + std::string(temp_suffix.substr(1)))).string();
     std::vector<char> chars(pattern.begin(), pattern.end());
     chars.push_back('\0');
-    int fd = ::mkstemp(chars.data());
+    int fd = ::mkostemp(chars.data(), O_CLOEXEC);
     if (fd >= 0) name = chars.data();
     return fd;
+}
+
+// Makes a rename last: the folder's entries reach the disk, so a power loss
+// cannot bring the old file back. A folder that cannot be opened, or a file
+// system that cannot sync one (EINVAL), leaves nothing more to do.
+bool sync_folder(const fs::path& path) {
+    int fd = ::open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return true;
+    bool synced = ::fsync(fd) == 0 || errno == EINVAL;
+    ::close(fd);
+    return synced;
 }
 
 }  // namespace
@@ -247,25 +259,51 @@ bool ReplacingFile::commit() {
         return false;
     }
     temp_.clear();
-    return true;
+    return sync_folder(target_);
+}
+
+namespace {
+
+// A second name of from under a fresh temporary name beside path.
+std::optional<std::string> temp_link(const std::string& from, const fs::path& path) {
+    std::string temp;
+    int fd = make_temp(path, temp);
+    if (fd < 0) return std::nullopt;
+    ::close(fd);
+    ::unlink(temp.c_str());
+    if (::link(from.c_str(), temp.c_str()) != 0) return std::nullopt;
+    return temp;
+}
+
+}  // namespace
+
+std::optional<std::string> link_beside(const std::string& from, const std::string& to) {
+    fs::path path(to);
+    if (path.filename().empty()) return std::nullopt;
+    remove_stale_temps(path);
+    return temp_link(from, path);
+}
+
+bool rename_over(const std::string& temp, const std::string& to) {
+    if (std::rename(temp.c_str(), to.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    // Two names of one file: the rename did nothing and left the temporary
+    // name, which no one else uses.
+    struct stat st{};
+    if (::lstat(temp.c_str(), &st) == 0) ::unlink(temp.c_str());
+    return sync_folder(to);
 }
 
 bool keep_copy(const std::string& from, const std::string& to) {
-    InputFile in(from);
-    if (!in.is_open()) return false;
     fs::path path(to);
     if (path.filename().empty()) return false;
+    remove_stale_temps(path);
+    InputFile in(from);
+    if (!in.is_open()) return false;
     // A second name for the same file: instant, whatever its size.
-    std::string temp;
-    int fd = make_temp(path, temp);
-    if (fd >= 0) {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        if (::link(from.c_str(), temp.c_str()) == 0) {
-            if (std::rename(temp.c_str(), to.c_str()) == 0) return true;
-            ::unlink(temp.c_str());
-        }
-    }
+    if (std::optional<std::string> temp = temp_link(from, path)) return rename_over(*temp, to);
     // Where the file system has no links: a copy that replaces to when complete.
     ReplacingFile out(to);
     if (!out.stream()) return false;

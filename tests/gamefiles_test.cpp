@@ -160,7 +160,7 @@ TEST_F(GameFiles, aReplacedFileKeepsItsMode) {
 }
 
 TEST_F(GameFiles, aWriteRemovesTheTemporaryFilesThatAKilledWriteLeft) {
-    for (const char* stale : {".noname.pcx.Ab12Cd", ".tumblox.sav.x9Y8z7", ".tumblox.hi1.QqQqQq"})
+    for (const char* stale : {".noname.pcx.Ab12Cd", ".tumblox.sav.x9Y8z7", ".tumblox.hi1.QqQqQq", ".tumblox.hi2.Zz9Zz9"})
         std::ofstream(stale) << "half";
     std::ofstream(".noname.pcx.notours") << "kept";      // not of the pattern
     std::ofstream(".other.pcx.Ab12Cd") << "kept";        // another file's
@@ -168,7 +168,7 @@ TEST_F(GameFiles, aWriteRemovesTheTemporaryFilesThatAKilledWriteLeft) {
     save_and_photo_at_start();
     quit_at_game_over(500 * ms);
     EXPECT_EQ(run(), 0);
-    for (const char* stale : {".noname.pcx.Ab12Cd", ".tumblox.sav.x9Y8z7", ".tumblox.hi1.QqQqQq"})
+    for (const char* stale : {".noname.pcx.Ab12Cd", ".tumblox.sav.x9Y8z7", ".tumblox.hi1.QqQqQq", ".tumblox.hi2.Zz9Zz9"})
         EXPECT_FALSE(exists(stale)) << stale;
     EXPECT_TRUE(exists(".noname.pcx.notours"));
     EXPECT_TRUE(exists(".other.pcx.Ab12Cd"));
