@@ -15,8 +15,9 @@ need_packages() {
 build_packages="build-essential cmake pkg-config libsdl2-dev libx11-dev libpng-dev googletest libgtest-dev libbenchmark-dev console-data hershey-fonts-data"
 # What the tests call besides the build: an X server, xdotool for input, xwd,
 # xwininfo and xdpyinfo for the window, netpbm to read screenshots and photos,
-# tmux for a terminal that the start-up prompt waits in.
-test_packages="xvfb xauth xdotool x11-apps x11-utils netpbm tmux"
+# tmux for a terminal that the start-up prompt waits in, strace to see the
+# folder synced after each replacing rename.
+test_packages="xvfb xauth xdotool x11-apps x11-utils netpbm tmux strace"
 
 # The web page (web.sh): Emscripten, the font packages, and Python's small
 # static server.
