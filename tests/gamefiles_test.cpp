@@ -308,6 +308,23 @@ TEST_P(FilesThatCannotBeWritten, sayGameNotSavedAndExpertsListNotSavedAndChangeN
     EXPECT_TRUE(test::temp_files(".tumblox.").empty());
 }
 
+TEST_F(FilesThatCannotBeWritten, theFileMenusSaveGameSaysGameNotSavedToo) {
+    fs::create_directory("tumblox.sav");
+    at_start([&] {
+        host.key(keys::esc, 0);
+        host.key(keys::enter, 100 * ms);   // the File menu
+        host.key(keys::ch('g'), 200 * ms);  // Save Game
+        host.key(keys::esc, 1000 * ms);    // the File menu, open again
+        host.key(keys::esc, 1100 * ms);    // the bar
+        host.key(keys::f5, 1300 * ms);
+    });
+    answer_message_boxes();
+    EXPECT_EQ(run(), 0);
+    ASSERT_EQ(titles.size(), 1u);
+    EXPECT_TRUE(titles[0] == title_bar_of("Game not saved"));
+    EXPECT_TRUE(fs::is_directory("tumblox.sav"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Ways, FilesThatCannotBeWritten,
                          testing::Values(UnwritableCase{"readOnlyFolder", Unwritable::read_only_folder},
                                          UnwritableCase{"fullDisk", Unwritable::full_disk},
