@@ -44,12 +44,9 @@ std::string padded(std::string s, size_t width) {
 
 // Keeps the current list as the previous version before the new one takes
 // its name. tumblox.hi2 is replaced in one step by a complete copy, so at
-// every moment a whole list stands under tumblox.hi1 or tumblox.hi2. False
-// when there is a list that could not be kept.
-bool keep_previous() {
-    if (!platform::InputFile(list_file).is_open()) return true;  // no list to keep
-    return platform::keep_copy(list_file, previous_file);
-}
+// every moment a whole list stands under tumblox.hi1 or tumblox.hi2.
+// Without a list there is nothing to keep.
+void keep_previous() { platform::keep_copy(list_file, previous_file); }
 
 // One line of the file, the line end CR LF, LF or a lone CR.
 std::string_view next_line(std::string_view text, size_t& pos) {
@@ -189,7 +186,10 @@ bool writehigh() {
     std::string text = listtext();
     // The new list is whole on the disk before the previous one is kept.
     if (std::fwrite(text.data(), 1, text.size(), out.stream()) != text.size() || !out.sync()) return false;
-    return keep_previous() && out.commit();
+    // The newest list matters more than its backup: one that cannot be made
+    // (anything at tumblox.hi2 that cannot be replaced) does not keep it out.
+    keep_previous();
+    return out.commit();
 }
 
 std::string datestr2() {

@@ -26,7 +26,8 @@ inline Experts experts;
 // Loads the list from tumblox.hi1; a missing file leaves it as it is.
 void readhigh();
 // Saves the list; the old file becomes tumblox.hi2 only once the new one is
-// complete. Answers whether the new file is in place.
+// complete, and a backup that cannot be made does not keep the new list
+// from tumblox.hi1. Answers whether the new file is in place.
 bool writehigh();
 // Today's date as " 5.3.95  " (8 characters).
 std::string datestr2();

@@ -103,8 +103,10 @@ void gameover() {
     enterhigh();
     platform::set_pad_layout(platform::PadLayout::play);
     showhigh();
-    writehigh();
-    if (cfg.act == quit_game_code || gameloop.quit_after_game_over) quitgame();
+    const bool quit = cfg.act == quit_game_code || gameloop.quit_after_game_over;
+    // The entry stays in the list in memory; the next game over tries again.
+    if (!writehigh()) notsaved("Experts list not saved");
+    if (quit) quitgame();
     initgame();
 }
 

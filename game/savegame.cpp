@@ -11,6 +11,7 @@
 #include "game/game.h"
 #include "platform/files.h"
 #include "platform/ports.h"
+#include "toolkit/controls/buttons.h"
 #include "toolkit/screen/input.h"
 #include "toolkit/screen/windows.h"
 
@@ -119,11 +120,23 @@ std::optional<Saved> parsesave(std::string_view text) {
 }
 
 void savegame() {
-    // A failed write leaves the previous tumblox.sav as it was.
+    // A failed write leaves the previous tumblox.sav as it was, and says so:
+    // the player must not believe the game is kept.
+    if (!writegame()) notsaved("Game not saved");
+}
+
+bool writegame() {
     platform::ReplacingFile out(save_file);
-    if (!out.stream()) return;
+    if (!out.stream()) return false;
     std::string text = savetext();
-    if (std::fwrite(text.data(), 1, text.size(), out.stream()) == text.size()) out.commit();
+    return std::fwrite(text.data(), 1, text.size(), out.stream()) == text.size() && out.commit();
+}
+
+void notsaved(std::string_view message) {
+    const toolkit::CurrentWindow caller = toolkit::currentwindow();
+    toolkit::activewindow(0);
+    toolkit::ok(220, 210, message);
+    toolkit::restorecurrent(caller);
 }
 
 void loadgame() {

@@ -18,8 +18,14 @@ struct Saved {
     std::array<std::array<uint8_t, 11>, 21> cells{};  // cells[row][column], from 1
 };
 
-// Writes the current game; a failed write leaves any previous file whole.
+// Writes the current game; a failed write leaves any previous file whole
+// and says "Game not saved".
 void savegame();
+// The write alone: whether the game is in tumblox.sav now.
+bool writegame();
+// Tells the player that a file was not written, in the toolkit's message
+// box on the whole screen; the caller's window is current again afterwards.
+void notsaved(std::string_view message);
 // Replaces the current game by the saved one and redraws it; a missing or
 // damaged file changes nothing.
 void loadgame();

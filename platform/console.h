@@ -7,7 +7,8 @@ namespace platform {
 
 void console_clear();
 void console_writeln(std::string_view line);
-// Waits for a key: Enter on a terminal; nothing to wait for otherwise.
+// Waits for a key: Enter on a terminal; nothing to wait for otherwise. A
+// signal ends the program meanwhile; a closed input ends the wait.
 void console_wait_key();
 
 }  // namespace platform

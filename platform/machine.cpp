@@ -41,7 +41,7 @@ void Damage::add(int left, int top, int right, int bottom) {
 Machine& machine() { return the_machine; }
 
 void reset(Host& host) {
-    ignore_file_size_signal();
+    ignore_write_signals();
     the_machine = Machine{};
     the_machine.host = &host;
 }

@@ -11,6 +11,7 @@
 
 #include "platform/gamepad.h"
 #include "platform/host.h"
+#include "platform/ports.h"
 #include "platform/sound.h"
 
 namespace platform {
@@ -121,6 +122,7 @@ struct Machine {
     Mouse mouse;
     Sound snd;
     Gamepad pad;
+    PrinterPorts ports;
     int64_t host_memory = int64_t{1} << 30;  // what maxavail answers
     std::vector<std::string> args;       // command-line parameters, without the program name
     bool close_requested = false;

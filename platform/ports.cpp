@@ -1,6 +1,7 @@
 #include "platform/ports.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #ifndef TUMBLOX_WITHOUT_PNG
 #include <png.h>
 #endif
@@ -11,37 +12,86 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <csetjmp>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "platform/files.h"
 #include "platform/machine.h"
+#include "platform/signals.h"
 
 namespace platform {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
+// The longest the port's wait goes without looking at the window and the
+// signals: a close or a signal is answered within it even when it reaches
+// another thread of the process.
+constexpr int wait_step_ms = 50;
+
 // Opens a port for writing, following a link (to a printer device, say) but
-// never waiting in open: a named pipe without a reader does not open.
-std::FILE* open_port(const std::string& device, bool append) {
-    int fd = ::open(device.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | (append ? O_APPEND : O_TRUNC), 0666);
-    if (fd < 0) return nullptr;
-    std::FILE* f = nullptr;
-    if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0) f = ::fdopen(fd, append ? "ab" : "wb");
-    if (!f) ::close(fd);
-    return f;
+// never waiting: a named pipe without a reader does not open, and writes
+// that the port cannot take at once wait in wait_for_port.
+int open_port(const std::string& device, bool append) {
+    return ::open(device.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | (append ? O_APPEND : O_TRUNC), 0666);
+}
+
+// Waits until the port can take more, as the PC's printer service waited
+// for a busy printer. False when it took nothing for the printer's time-out
+// (it is not ready) or when the user closed the window meanwhile (the
+// printout is given up, the close is answered at the next poll). A signal
+// ends the program from here, as at any poll point.
+bool wait_for_port(int fd, Clock::time_point last_taken) {
+    Machine& m = machine();
+    const auto timeout = std::chrono::milliseconds(m.ports.timeout_ms);
+    for (;;) {
+        check_signals();
+        m.host->pump(0);
+        if (m.close_requested) return false;
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(last_taken + timeout - Clock::now());
+        if (left.count() <= 0) return false;
+        pollfd port{fd, POLLOUT, 0};
+        int ready = ::poll(&port, 1, static_cast<int>(std::min<int64_t>(left.count(), wait_step_ms)));
+        // POLLOUT, or POLLERR and POLLHUP, which the next write reports as its failure.
+        if (ready > 0) return true;
+    }
+}
+
+// All of bytes to the port, or false: the port failed (a reader that went
+// away gives EPIPE, since SIGPIPE is ignored), or it was not ready.
+bool write_port(int fd, std::span<const uint8_t> bytes) {
+    Clock::time_point last_taken = Clock::now();
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n > 0) {
+            bytes = bytes.subspan(static_cast<size_t>(n));
+            last_taken = Clock::now();
+        } else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+            return false;
+        } else if (!wait_for_port(fd, last_taken)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::span<const uint8_t> bytes_of(std::string_view text) {
+    return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
 }
 
 }  // namespace
 
 bool port_ready(const std::string& device) {
     // Appending creates the file when needed and never truncates what is spooled.
-    std::FILE* f = open_port(device, true);
-    if (!f) return false;
-    std::fclose(f);
+    int fd = open_port(device, true);
+    if (fd < 0) return false;
+    ::close(fd);
     return true;
 }
 
@@ -58,21 +108,21 @@ std::string printer_device(int printer) {
 bool printer_print(int printer, std::span<const uint8_t> bytes) {
     std::string device = printer_device(printer);
     if (device.empty()) return false;
-    std::FILE* f = open_port(device, true);
-    if (!f) return false;
-    bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && written;
+    int fd = open_port(device, true);
+    if (fd < 0) return false;
+    bool written = write_port(fd, bytes);
+    return ::close(fd) == 0 && written;
 }
 
 // ---- PortFile ----
 
 PortFile::PortFile(PortFile&& other) noexcept
-    : file_(std::exchange(other.file_, nullptr)), failed_(std::exchange(other.failed_, false)) {}
+    : fd_(std::exchange(other.fd_, -1)), failed_(std::exchange(other.failed_, false)) {}
 
 PortFile& PortFile::operator=(PortFile&& other) noexcept {
     if (this != &other) {
         close();
-        file_ = std::exchange(other.file_, nullptr);
+        fd_ = std::exchange(other.fd_, -1);
         failed_ = std::exchange(other.failed_, false);
     }
     return *this;
@@ -82,21 +132,21 @@ PortFile::~PortFile() { close(); }
 
 bool PortFile::open(const std::string& device) {
     close();
-    if (!device.empty()) file_ = open_port(device, false);
-    return file_ != nullptr;
+    if (!device.empty()) fd_ = open_port(device, false);
+    return fd_ >= 0;
 }
 
+// Once the port failed, the rest of the printout is dropped at once: a port
+// that was not ready is not waited for again, write after write.
 void PortFile::write(std::span<const uint8_t> bytes) {
-    if (file_ && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) failed_ = true;
+    if (fd_ >= 0 && !failed_ && !write_port(fd_, bytes)) failed_ = true;
 }
 
-void PortFile::write(std::string_view text) {
-    if (file_ && std::fwrite(text.data(), 1, text.size(), file_) != text.size()) failed_ = true;
-}
+void PortFile::write(std::string_view text) { write(bytes_of(text)); }
 
 bool PortFile::close() {
     bool written = !std::exchange(failed_, false);
-    if (file_) written = std::fclose(std::exchange(file_, nullptr)) == 0 && written;
+    if (fd_ >= 0) written = ::close(std::exchange(fd_, -1)) == 0 && written;
     return written;
 }
 
@@ -154,9 +204,20 @@ int make_temp(const fs::path& path, std::string& name) {
     std::string pattern = (fs::path(folder_of(path)) / (temp_prefix(path) + std::string(temp_suffix.substr(1)))).string();
     std::vector<char> chars(pattern.begin(), pattern.end());
     chars.push_back('\0');
-    int fd = ::mkstemp(chars.data());
+    int fd = ::mkostemp(chars.data(), O_CLOEXEC);
     if (fd >= 0) name = chars.data();
     return fd;
+}
+
+// Makes a rename last: the folder's entries reach the disk, so a power loss
+// cannot bring the old file back. A folder that cannot be opened, or a file
+// system that cannot sync one (EINVAL), leaves nothing more to do.
+bool sync_folder(const fs::path& path) {
+    int fd = ::open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return true;
+    bool synced = ::fsync(fd) == 0 || errno == EINVAL;
+    ::close(fd);
+    return synced;
 }
 
 }  // namespace
@@ -198,25 +259,51 @@ bool ReplacingFile::commit() {
         return false;
     }
     temp_.clear();
-    return true;
+    return sync_folder(target_);
+}
+
+namespace {
+
+// A second name of from under a fresh temporary name beside path.
+std::optional<std::string> temp_link(const std::string& from, const fs::path& path) {
+    std::string temp;
+    int fd = make_temp(path, temp);
+    if (fd < 0) return std::nullopt;
+    ::close(fd);
+    ::unlink(temp.c_str());
+    if (::link(from.c_str(), temp.c_str()) != 0) return std::nullopt;
+    return temp;
+}
+
+}  // namespace
+
+std::optional<std::string> link_beside(const std::string& from, const std::string& to) {
+    fs::path path(to);
+    if (path.filename().empty()) return std::nullopt;
+    remove_stale_temps(path);
+    return temp_link(from, path);
+}
+
+bool rename_over(const std::string& temp, const std::string& to) {
+    if (std::rename(temp.c_str(), to.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    // Two names of one file: the rename did nothing and left the temporary
+    // name, which no one else uses.
+    struct stat st{};
+    if (::lstat(temp.c_str(), &st) == 0) ::unlink(temp.c_str());
+    return sync_folder(to);
 }
 
 bool keep_copy(const std::string& from, const std::string& to) {
-    InputFile in(from);
-    if (!in.is_open()) return false;
     fs::path path(to);
     if (path.filename().empty()) return false;
+    remove_stale_temps(path);
+    InputFile in(from);
+    if (!in.is_open()) return false;
     // A second name for the same file: instant, whatever its size.
-    std::string temp;
-    int fd = make_temp(path, temp);
-    if (fd >= 0) {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        if (::link(from.c_str(), temp.c_str()) == 0) {
-            if (std::rename(temp.c_str(), to.c_str()) == 0) return true;
-            ::unlink(temp.c_str());
-        }
-    }
+    if (std::optional<std::string> temp = temp_link(from, path)) return rename_over(*temp, to);
     // Where the file system has no links: a copy that replaces to when complete.
     ReplacingFile out(to);
     if (!out.stream()) return false;

@@ -5,11 +5,19 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
 namespace platform {
+
+// The ports' state on the test machine: how long a port may take nothing
+// before it counts as not ready, as the PC's printer service timed out.
+constexpr int64_t printer_timeout_ms = 10'000;
+struct PrinterPorts {
+    int64_t timeout_ms = printer_timeout_ms;
+};
 
 // Ready when the spool file can be created or written.
 bool port_ready(const std::string& device);
@@ -34,6 +42,10 @@ bool printer_print(int printer, std::span<const uint8_t> bytes);
 // (through a link, which may lead to a printer device: ln -s /dev/usb/lp0 LPT1).
 // Writes to a port that did not open are dropped, as on a missing device;
 // close answers whether everything written since open reached the port.
+// A write never blocks for good: a port that takes nothing for the
+// printer's time-out (a jammed printer, a pipe nobody reads) or whose
+// reader went away fails, and the rest of the printout is dropped; the
+// window's close and the signals are answered all the while.
 class PortFile {
 public:
     PortFile() = default;
@@ -44,18 +56,19 @@ public:
     ~PortFile();
 
     bool open(const std::string& device);
-    bool is_open() const { return file_ != nullptr; }
+    bool is_open() const { return fd_ >= 0; }
     void write(std::span<const uint8_t> bytes);
     void write(std::string_view text);
     bool close();
 
 private:
-    std::FILE* file_ = nullptr;
+    int fd_ = -1;
     bool failed_ = false;
 };
 
 // A file written beside its target under a temporary name (".name.XXXXXX",
 // made with mkstemp) and renamed over it only when complete and on the disk,
+// the folder synced after the rename so that a power loss cannot undo it,
 // so a failed write never leaves half a file behind nor destroys the
 // previous good copy. The replacement keeps the permissions of the file it
 // replaces; a new file gets the usual ones. Temporary files of the same
@@ -82,9 +95,19 @@ private:
     std::FILE* file_ = nullptr;
 };
 
+// A second name of the file from, under a fresh temporary name beside to
+// (".name.XXXXXX", the pattern whose leftovers every write of to removes);
+// nothing where links cannot be made.
+std::optional<std::string> link_beside(const std::string& from, const std::string& to);
+// Renames temp over to and syncs the folder; on failure temp is removed.
+// When the two were already names of one file, the rename does nothing and
+// the temporary name is removed too.
+bool rename_over(const std::string& temp, const std::string& to);
+
 // Makes to a complete copy of the regular file from, in one step (a second
 // name for it, or a copy through a ReplacingFile where links do not work).
-// False, with to as it was, when that cannot be done.
+// False, with to as it was, when that cannot be done (from is missing, say);
+// the leftovers of an earlier copy that was killed go in any case.
 bool keep_copy(const std::string& from, const std::string& to);
 
 // The BIOS print-screen service: the whole screen, as it shows through the

@@ -9,10 +9,11 @@ namespace platform {
 // Installs the handlers of the process's signals. Called once by the program's entry.
 void install_signal_handlers();
 
-// A write past the file-size limit (ulimit -f) would end the program; with
-// the signal ignored it fails with EFBIG like a full disk, and each writer
+// A write past the file-size limit (ulimit -f) or to a pipe whose reader
+// went away (a printer port) would end the program; with the signals
+// ignored it fails with EFBIG or EPIPE like a full disk, and each writer
 // reports it as the write failure it is. Part of every power-on.
-void ignore_file_size_signal();
+void ignore_write_signals();
 
 // The signal noted and not yet acted on, or 0.
 int pending_signal();

@@ -176,6 +176,7 @@ TEST_P(SaveCrash, theNameAlwaysNamesACompleteText) {
     edit("t.hlp");
     EXPECT_EQ(lines_of("t.hlp"), (Lines{"new old"})) << "the working file kept the edit";
     EXPECT_EQ(lines_of("t.hlb"), (Lines{"old"}));
+    EXPECT_TRUE(test::temp_files(".t.hl").empty()) << "the temporary names of the cut save are gone";
 }
 
 INSTANTIATE_TEST_SUITE_P(Editor, SaveCrash,

@@ -1,6 +1,7 @@
 // The Experts list: ranking, the game-over dialog, the file and its previous
 // version, the panel and the score display.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -299,6 +300,24 @@ TEST_F(ExpertsList, failedWriteKeepsThePreviousCompleteFile) {
     EXPECT_TRUE(writehigh());
     EXPECT_EQ(read_file("tumblox.hi2"), old);
     EXPECT_TRUE(test::temp_files(".tumblox.hi").empty());
+}
+
+// A kill between the backup's link and its rename leaves tumblox.hi1 and
+// tumblox.hi2 two names of one file; later writes leave no hidden names.
+TEST_F(ExpertsList, twoNamesOfOneFileLeaveNoHiddenCopies) {
+    std::string old = list_file(3, 900, 100);
+    write("tumblox.hi1", old);
+    ASSERT_EQ(::link("tumblox.hi1", "tumblox.hi2"), 0);
+    readhigh();
+    experts.ahigh[1] = "   999 changed";
+    ASSERT_TRUE(writehigh());
+    EXPECT_TRUE(test::temp_files(".tumblox.hi").empty());
+    EXPECT_EQ(read_file("tumblox.hi2"), old);
+    std::string first = read_file("tumblox.hi1");
+    experts.ahigh[2] = "   998 changed";
+    ASSERT_TRUE(writehigh());
+    EXPECT_TRUE(test::temp_files(".tumblox.hi").empty());
+    EXPECT_EQ(read_file("tumblox.hi2"), first);
 }
 
 TEST_F(ExpertsList, firstWriteMakesNoPreviousVersion) {

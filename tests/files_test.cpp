@@ -1,6 +1,7 @@
 // What the program's readers get for each kind of thing a user can put in the
 // game's folder under a file's name.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,9 +9,12 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
+#include "platform/ports.h"
 #include "tests/support.h"
 
 namespace {
@@ -54,6 +58,38 @@ TEST_F(Files, aFileThatCannotBeReadDoesNotOpen) {
     test::ReadOnlyFolder ro;
     EXPECT_FALSE(platform::InputFile("f").is_open());
     EXPECT_EQ(platform::read_small_file("f", 100), std::nullopt);
+}
+
+// The descriptors opened since `before` that a started program would inherit.
+std::vector<int> inherited_since(const std::set<int>& before) {
+    std::vector<int> kept;
+    for (const auto& e : fs::directory_iterator("/proc/self/fd")) {
+        int fd = std::stoi(e.path().filename().string());
+        int flags = ::fcntl(fd, F_GETFD);
+        if (!before.contains(fd) && flags >= 0 && !(flags & FD_CLOEXEC)) kept.push_back(fd);
+    }
+    return kept;
+}
+
+std::set<int> open_fds() {
+    std::set<int> fds;
+    for (const auto& e : fs::directory_iterator("/proc/self/fd")) fds.insert(std::stoi(e.path().filename().string()));
+    return fds;
+}
+
+// Every file the program holds is closed on exec: nothing it starts, and
+// nothing a library starts for it, inherits a list, a save or a port.
+TEST_F(Files, everyFileTheProgramHoldsIsClosedOnExec) {
+    std::ofstream("f", std::ios::binary) << "text";
+    const std::set<int> before = open_fds();
+    platform::InputFile in("f");
+    platform::ReplacingFile out("g");
+    platform::PortFile port;
+    ASSERT_TRUE(in.is_open());
+    ASSERT_NE(out.stream(), nullptr);
+    ASSERT_TRUE(port.open("LPT1"));
+    EXPECT_EQ(open_fds().size(), before.size() + 3);
+    EXPECT_TRUE(inherited_since(before).empty());
 }
 
 }  // namespace

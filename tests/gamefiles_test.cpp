@@ -8,11 +8,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
+#include <vector>
 #include <string>
 
 #include "game/experts.h"
 #include "game/game.h"
 #include "tests/program.h"
+#include "toolkit/screen/draw.h"
 #include "toolkit/screen/windows.h"
 
 namespace {
@@ -117,13 +120,16 @@ TEST_F(GameFiles, anExpertsListWithLoneCrLineEndsKeepsAllItsEntries) {
     EXPECT_EQ(written, list_of(30, "\r\n")) << "written back with CR LF";
 }
 
-TEST_F(GameFiles, thePreviousListIsNeverLost) {
+// The newest list matters more than its backup.
+TEST_F(GameFiles, aBackupThatCannotBeMadeDoesNotKeepTheNewListFromItsPlace) {
     std::string previous = list_of(3, "\r\n");
     std::ofstream("tumblox.hi1", std::ios::binary) << previous;
     fs::create_directories("tumblox.hi2/not a file");  // the previous list cannot be kept there
     quit_at_game_over();
     EXPECT_EQ(run(), 0);
-    EXPECT_EQ(read_file("tumblox.hi1"), previous) << "the list stays where it was";
+    const std::string written = read_file("tumblox.hi1");
+    EXPECT_EQ(written.substr(0, previous.size()), previous);
+    EXPECT_GT(written.size(), previous.size()) << "the new entry";
     EXPECT_TRUE(fs::is_directory("tumblox.hi2/not a file"));
     EXPECT_TRUE(test::temp_files(".tumblox.hi").empty());
 }
@@ -154,7 +160,7 @@ TEST_F(GameFiles, aReplacedFileKeepsItsMode) {
 }
 
 TEST_F(GameFiles, aWriteRemovesTheTemporaryFilesThatAKilledWriteLeft) {
-    for (const char* stale : {".noname.pcx.Ab12Cd", ".tumblox.sav.x9Y8z7", ".tumblox.hi1.QqQqQq"})
+    for (const char* stale : {".noname.pcx.Ab12Cd", ".tumblox.sav.x9Y8z7", ".tumblox.hi1.QqQqQq", ".tumblox.hi2.Zz9Zz9"})
         std::ofstream(stale) << "half";
     std::ofstream(".noname.pcx.notours") << "kept";      // not of the pattern
     std::ofstream(".other.pcx.Ab12Cd") << "kept";        // another file's
@@ -162,7 +168,7 @@ TEST_F(GameFiles, aWriteRemovesTheTemporaryFilesThatAKilledWriteLeft) {
     save_and_photo_at_start();
     quit_at_game_over(500 * ms);
     EXPECT_EQ(run(), 0);
-    for (const char* stale : {".noname.pcx.Ab12Cd", ".tumblox.sav.x9Y8z7", ".tumblox.hi1.QqQqQq"})
+    for (const char* stale : {".noname.pcx.Ab12Cd", ".tumblox.sav.x9Y8z7", ".tumblox.hi1.QqQqQq", ".tumblox.hi2.Zz9Zz9"})
         EXPECT_FALSE(exists(stale)) << stale;
     EXPECT_TRUE(exists(".noname.pcx.notours"));
     EXPECT_TRUE(exists(".other.pcx.Ab12Cd"));
@@ -180,15 +186,17 @@ protected:
 
 TEST_F(FileSizeLimited, aWritePastTheLimitFailsAndTheProgramGoesOn) {
     std::ofstream("tumblox.sav", std::ios::binary) << "old game";
-    bool photo_box = false;
+    bool game_box = false, photo_box = false;
     at_start([&] {
         int windows = toolkit::wins.nwin;
-        host.after(400 * ms, [&, windows] { photo_box = toolkit::wins.nwin == windows + 1; });
+        host.after(100 * ms, [&, windows] { game_box = toolkit::wins.nwin == windows + 1; });
         host.key(keys::f4, 0);
-        host.key(keys::alt_c, 100 * ms);
-        host.key(keys::ch('o'), 200 * ms);
-        host.key(keys::enter, 500 * ms);
-        host.key(keys::f5, 700 * ms);
+        host.key(keys::enter, 200 * ms);
+        host.after(700 * ms, [&, windows] { photo_box = toolkit::wins.nwin == windows + 1; });
+        host.key(keys::alt_c, 400 * ms);
+        host.key(keys::ch('o'), 500 * ms);
+        host.key(keys::enter, 800 * ms);
+        host.key(keys::f5, 1000 * ms);
     });
     int code = 0;
     {
@@ -197,9 +205,130 @@ TEST_F(FileSizeLimited, aWritePastTheLimitFailsAndTheProgramGoesOn) {
     }
     EXPECT_EQ(code, 0);
     EXPECT_EQ(output, "Have a nice day !\n");
+    EXPECT_TRUE(game_box) << "\"Game not saved\"";
     EXPECT_TRUE(photo_box) << "\"Photo not saved\"";
     EXPECT_FALSE(exists("noname.pcx"));
     EXPECT_EQ(read_file("tumblox.sav"), "old game");
 }
+
+// ---- files that cannot be written: the player hears of it ----
+
+// What stands in the way of both writes.
+enum class Unwritable { read_only_folder, full_disk, folder_under_the_name };
+
+struct UnwritableCase {
+    const char* name;
+    Unwritable how;
+};
+
+void PrintTo(const UnwritableCase& c, std::ostream* os) { *os << c.name; }
+
+class FilesThatCannotBeWritten : public GameFiles, public testing::WithParamInterface<UnwritableCase> {
+protected:
+    // The message box of the toolkit opens at (220, 210).
+    static bool message_box_open() {
+        const auto& w = toolkit::wins;
+        return w.win[w.nwin].x == 220 && w.win[w.nwin].y == 210 && w.win[w.nwin].dx != 0;
+    }
+    // The title bar of the message box, as it shows.
+    static std::vector<uint8_t> title_bar() {
+        std::vector<uint8_t> bar;
+        for (int y = 216; y <= 229; ++y)
+            for (int x = 226; x <= 410; ++x) bar.push_back(static_cast<uint8_t>(pixel(x, y)));
+        return bar;
+    }
+    // The same bar drawn afresh with the given title.
+    static std::vector<uint8_t> title_bar_of(const char* title) {
+        toolkit::activewindow(0);
+        toolkit::savewindow(220, 210, 210, 70, true);
+        toolkit::winframe(title, 3);
+        std::vector<uint8_t> bar = title_bar();
+        toolkit::restorewindow();
+        return bar;
+    }
+    // Each message box is answered with Enter once it shows; what the game
+    // looks like behind it is kept.
+    void answer_message_boxes() {
+        when(message_box_open, [this] {
+            titles.push_back(title_bar());
+            states.push_back(st);
+            lists.push_back(experts.nhigh);
+            host.key(keys::enter, 100 * ms);
+            when([] { return !message_box_open(); }, [this] { answer_message_boxes(); });
+        });
+    }
+    std::vector<std::vector<uint8_t>> titles;
+    std::vector<State> states;
+    std::vector<uint16_t> lists;
+};
+
+TEST_P(FilesThatCannotBeWritten, sayGameNotSavedAndExpertsListNotSavedAndChangeNothing) {
+    const Unwritable how = GetParam().how;
+    const std::string previous = list_of(3, "\r\n");
+    if (how == Unwritable::folder_under_the_name) {
+        fs::create_directory("tumblox.sav");
+        fs::create_directory("tumblox.hi1");
+    } else {
+        std::ofstream("tumblox.sav", std::ios::binary) << "old game";
+        std::ofstream("tumblox.hi1", std::ios::binary) << previous;
+    }
+    State before_f4, after_f4;
+    at_start([&] {
+        before_f4 = st;
+        host.key(keys::f4, 0);
+        when([] { return !message_box_open() && toolkit::wins.nwin == 5; }, [&] { after_f4 = st; });
+    });
+    answer_message_boxes();
+    quit_at_game_over(1 * second);
+    int code = 0;
+    {
+        std::optional<test::ReadOnlyFolder> ro;
+        std::optional<test::FileSizeLimit> full;
+        if (how == Unwritable::read_only_folder) ro.emplace();
+        if (how == Unwritable::full_disk) full.emplace(100);
+        code = run();
+    }
+    EXPECT_EQ(code, 0);
+    ASSERT_EQ(titles.size(), 2u);
+    EXPECT_TRUE(titles[0] == title_bar_of("Game not saved"));
+    EXPECT_TRUE(titles[1] == title_bar_of("Experts list not saved"));
+    // The game goes on as it was, and the list in memory keeps the new entry.
+    EXPECT_EQ(after_f4.high, before_f4.high);
+    EXPECT_EQ(after_f4.level, before_f4.level);
+    EXPECT_EQ(after_f4.field, before_f4.field);
+    EXPECT_EQ(lists[1], how == Unwritable::folder_under_the_name ? 1 : 4);
+    EXPECT_EQ(experts.nhigh, lists[1]);
+    if (how == Unwritable::folder_under_the_name) {
+        EXPECT_TRUE(fs::is_directory("tumblox.sav"));
+        EXPECT_TRUE(fs::is_directory("tumblox.hi1"));
+    } else {
+        EXPECT_EQ(read_file("tumblox.sav"), "old game");
+        EXPECT_EQ(read_file("tumblox.hi1"), previous);
+    }
+    EXPECT_TRUE(test::temp_files(".tumblox.").empty());
+}
+
+TEST_F(FilesThatCannotBeWritten, theFileMenusSaveGameSaysGameNotSavedToo) {
+    fs::create_directory("tumblox.sav");
+    at_start([&] {
+        host.key(keys::esc, 0);
+        host.key(keys::enter, 100 * ms);   // the File menu
+        host.key(keys::ch('g'), 200 * ms);  // Save Game
+        host.key(keys::esc, 1000 * ms);    // the File menu, open again
+        host.key(keys::esc, 1100 * ms);    // the bar
+        host.key(keys::f5, 1300 * ms);
+    });
+    answer_message_boxes();
+    EXPECT_EQ(run(), 0);
+    ASSERT_EQ(titles.size(), 1u);
+    EXPECT_TRUE(titles[0] == title_bar_of("Game not saved"));
+    EXPECT_TRUE(fs::is_directory("tumblox.sav"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, FilesThatCannotBeWritten,
+                         testing::Values(UnwritableCase{"readOnlyFolder", Unwritable::read_only_folder},
+                                         UnwritableCase{"fullDisk", Unwritable::full_disk},
+                                         UnwritableCase{"folderUnderTheName", Unwritable::folder_under_the_name}),
+                         [](const auto& i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -1,19 +1,29 @@
 // The screen hardcopy: each printer stream decoded back into a bitmap and
 // compared with the screen, the port checks and messages, the print-screen
 // picture, and the export hot keys from dialogs and plain poll loops.
+#include <fcntl.h>
 #include <png.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
+#include "platform/dos.h"
 #include "platform/graph.h"
+#include "platform/input.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
+#include "platform/signals.h"
 #include "tests/support.h"
 #include "toolkit/controls/buttons.h"
 #include "toolkit/export/exports.h"
@@ -542,5 +552,128 @@ TEST_F(ExportHotkeys, LoopInterruptedKeepsItsPointerActivationCodeAndFirstPassFl
         EXPECT_TRUE(toolkit::wins.first);
     }
 }
+
+// ---- a printer that stops taking data ----
+
+using Clock = std::chrono::steady_clock;
+
+double seconds_since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+// LPT1 as a named pipe whose reader holds it open and never reads, as a
+// jammed printer or a hung spooler: the pipe fills and then takes nothing.
+// The reader can go away. Time here is real time, as for the device.
+class JammedPrinter : public ExportHotkeys {
+protected:
+    void SetUp() override {
+        ExportHotkeys::SetUp();
+        platform::install_signal_handlers();
+        ASSERT_EQ(::mkfifo("LPT1", 0644), 0);
+        reader = ::open("LPT1", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(reader, 0);
+        // A printer's buffer is small: every printout fills it.
+        ASSERT_GT(::fcntl(reader, F_SETPIPE_SZ, 4096), 0);
+        machine().ports.timeout_ms = 500;
+    }
+    void TearDown() override {
+        if (later.joinable()) later.join();
+        if (reader >= 0) ::close(reader);
+        ExportHotkeys::TearDown();
+    }
+    // Runs action on another thread after ms milliseconds of real time.
+    void after_real(int ms, std::function<void()> action) {
+        later = std::thread([ms, action] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+            action();
+        });
+    }
+    // The exit code the program ended with while polling, or -1.
+    int ended_while_polling() {
+        try {
+            poll_until_event();
+        } catch (const Halted& h) {
+            return h.code;
+        }
+        return -1;
+    }
+    int reader = -1;
+    std::thread later;
+};
+
+TEST_F(JammedPrinter, aPortThatTakesNothingForItsTimeOutIsNotReady) {
+    bool box_open = false;
+    host.key(keys::ctrl_p);
+    enter_when_a_box_opens(box_open);
+    const auto t0 = Clock::now();
+    poll_until_event();
+    const double waited = seconds_since(t0);
+    std::printf("Printer not ready after %.2f s with a time-out of 0.5 s\n", waited);
+    EXPECT_TRUE(box_open);
+    EXPECT_GE(waited, 0.5);
+    EXPECT_LT(waited, 3.0);
+    EXPECT_EQ(toolkit::wins.nwin, 0);
+
+    // Still jammed: the next printout waits its time-out again, no more.
+    box_open = false;
+    host.key(keys::alt_p);
+    enter_when_a_box_opens(box_open);
+    poll_until_event();
+    EXPECT_TRUE(box_open);
+}
+
+TEST_F(JammedPrinter, aReaderThatGoesAwayMakesThePortNotReadyAndTheProgramLives) {
+    machine().ports.timeout_ms = printer_timeout_ms;  // the message comes from the reader's going
+    after_real(300, [this] { ::close(std::exchange(reader, -1)); });
+    bool box_open = false;
+    host.key(keys::ctrl_p);
+    enter_when_a_box_opens(box_open);
+    const auto t0 = Clock::now();
+    poll_until_event();
+    EXPECT_TRUE(box_open);
+    EXPECT_LT(seconds_since(t0), 3.0);
+}
+
+TEST_F(JammedPrinter, aCloseOfTheWindowGivesThePrintoutUpAndIsAnsweredAtTheNextPoll) {
+    machine().ports.timeout_ms = printer_timeout_ms;
+    host.after(0, [] { platform::request_close(); });
+    const auto t0 = Clock::now();
+    toolkit::hardcopy(toolkit::cfg.printertype, toolkit::hardcopy_normal);
+    EXPECT_LT(seconds_since(t0), 1.0);
+    EXPECT_EQ(toolkit::wins.nwin, 0) << "no message box";
+    ASSERT_TRUE(platform::close_pending());
+    machine().args = {"-"};  // no closing animation
+    EXPECT_EQ(ended_while_polling(), 0);
+}
+
+// A signal ends the program at every moment of a printout to a jammed port:
+// while the port is waited for, with each kind of printer, and while the
+// message that it is not ready shows.
+struct SignalMoment {
+    const char* name;
+    uint8_t printer_type;
+    int64_t timeout_ms;
+    int signal_after_ms;
+};
+
+void PrintTo(const SignalMoment& m, std::ostream* os) { *os << m.name; }
+
+class SignalInAPrintout : public JammedPrinter, public testing::WithParamInterface<SignalMoment> {};
+
+TEST_P(SignalInAPrintout, endsTheProgramAtOnce) {
+    const SignalMoment m = GetParam();
+    toolkit::cfg.printertype = m.printer_type;
+    machine().ports.timeout_ms = m.timeout_ms;
+    after_real(m.signal_after_ms, [] { ::kill(::getpid(), SIGTERM); });
+    host.key(keys::ctrl_p);
+    const auto t0 = Clock::now();
+    EXPECT_EQ(ended_while_polling(), 128 + SIGTERM);
+    EXPECT_LT(seconds_since(t0), m.signal_after_ms / 1000.0 + 0.5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, SignalInAPrintout,
+                         testing::Values(SignalMoment{"laserWhileThePortWaits", 4, 5000, 300},
+                                         SignalMoment{"ninePinWhileThePortWaits", 1, 5000, 300},
+                                         SignalMoment{"twentyFourPinWhileThePortWaits", 2, 5000, 300},
+                                         SignalMoment{"whilePrinterNotReadyShows", 4, 200, 800}),
+                         [](const auto& i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -51,6 +51,15 @@ play
 grep -q EDITED "$dir/home/.local/share/tumblox/tumblox.hlp" || fail "the edited help text was replaced"
 [ -f "$dir/home/.local/share/tumblox/tumblox3" ] || fail "a missing sample was not given back"
 
+# A dangling link under a data name is left as it stands, and the game starts.
+rm "$dir/home/.local/share/tumblox/tumblox5"
+ln -s "$dir/nowhere" "$dir/home/.local/share/tumblox/tumblox5"
+play
+[ -L "$dir/home/.local/share/tumblox/tumblox5" ] && [ ! -e "$dir/nowhere" ] ||
+    fail "the dangling link under a data name was changed"
+[ "$(cat "$dir/home/.local/share/tumblox/nodara.err")" = "$(printf 'Graphic error\r')" ] ||
+    fail "the program did not run beside the dangling link"
+
 play XDG_DATA_HOME="$dir/xdg"
 holds_data "$dir/xdg/tumblox"
 play TUMBLOX_HOME="$dir/elsewhere" XDG_DATA_HOME="$dir/xdg2"

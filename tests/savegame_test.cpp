@@ -44,6 +44,14 @@ protected:
         st.orient = 2;
         st.field[1][1] = 5;
     }
+    // Saves; true when a message box opened meanwhile (answered with Enter).
+    bool saved_with_a_message() {
+        bool box = false;
+        host.after(100 * 1000, [&] { box = toolkit::wins.nwin == 1; });
+        host.key(platform::keys::enter, 200 * 1000);
+        savegame();
+        return box && toolkit::wins.nwin == 0;
+    }
     // A valid file with one line replaced (1-based line number).
     static std::string file_with(int line_no, const std::string& value) {
         std::string text;
@@ -187,7 +195,7 @@ TEST_F(SavedGame, aFolderThatCannotBeWrittenKeepsThePreviousFile) {
     st.col = st.nextcol = 1;
     {
         test::ReadOnlyFolder ro;
-        savegame();
+        EXPECT_TRUE(saved_with_a_message());
     }
     EXPECT_EQ(read_file("tumblox.sav"), "old game");
     EXPECT_TRUE(test::temp_files(".tumblox.sav").empty());
@@ -199,7 +207,7 @@ TEST_F(SavedGame, failedSaveKeepsThePreviousFile) {
     st.col = st.nextcol = 1;
     {
         test::FileSizeLimit full(100);  // the save fails part way, as on a full disk
-        savegame();
+        EXPECT_TRUE(saved_with_a_message());
     }
     EXPECT_EQ(read_file("tumblox.sav"), "old game");
     EXPECT_TRUE(test::temp_files(".tumblox.sav").empty());

@@ -1,5 +1,6 @@
 #include "xsession.h"
 
+#include <X11/Xlib.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -231,6 +232,22 @@ double Session::cpu_seconds() const {
     for (int i = 3; i <= 15 && rest >> field; ++i)
         if (i >= 14) ticks += std::stod(field);
     return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// What a window manager sends when the user clicks the close button.
+void Session::close_window() const {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) return;
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window_;
+    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, window_, False, NoEventMask, &e);
+    XFlush(d);
+    XCloseDisplay(d);
 }
 
 void Session::signal(int sig) const {

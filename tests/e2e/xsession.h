@@ -59,6 +59,8 @@ public:
     // Processor seconds the program has used so far (user and system).
     double cpu_seconds() const;
     void signal(int sig) const;
+    // The window's close button, as a window manager reports it.
+    void close_window() const;
     // Kills the X server under the running program.
     void kill_display();
     std::string errors() const;

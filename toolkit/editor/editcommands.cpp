@@ -157,18 +157,7 @@ bool synced(std::FILE* f) { return std::fflush(f) == 0 && ::fsync(::fileno(f)) =
 // backup: renamed onto the backup name, it replaces the old backup in one
 // step, so that either the old backup or the new one stands there.
 std::optional<fs::path> temp_link(const fs::path& target, const fs::path& backup) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string temp_name = backup.filename().string();
-        temp_name.insert(0, 1, '.');
-        temp_name += '.';
-        temp_name += std::to_string(::getpid());
-        temp_name += '.';
-        temp_name += std::to_string(attempt);
-        fs::path temp = backup;
-        temp.replace_filename(temp_name);
-        if (::link(target.c_str(), temp.c_str()) == 0) return temp;
-        if (errno != EEXIST) return std::nullopt;
-    }
+    if (auto temp = platform::link_beside(target.string(), backup.string())) return fs::path(*temp);
     return std::nullopt;
 }
 
@@ -229,10 +218,7 @@ std::string Run::write_text(const std::string& typed) {
     if (backs_up) {
         if (auto temp = temp_link(*target, backup)) {
             if (editor.save_stop == SaveStep::linked) return cannot;
-            if (std::rename(temp->c_str(), backup.c_str()) != 0) {
-                ::unlink(temp->c_str());
-                return cannot;
-            }
+            if (!platform::rename_over(temp->string(), backup.string())) return cannot;
         } else if (!copy_backup(*target, backup)) {
             return cannot;
         }

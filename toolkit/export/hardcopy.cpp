@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos.h"
 #include "platform/graph.h"
 #include "platform/keyboard.h"
 #include "toolkit/controls/buttons.h"
@@ -161,8 +162,10 @@ void hardcopy(uint8_t ptype, uint8_t mode) {
     sent = prn.lst.close() && sent;
     setviewport(view.x1, view.y1, view.x2, view.y2, view.clip);
     // A printout that did not reach the port whole (a full disk, a device
-    // that failed) is not lost without a word.
-    if (!sent) printererror();
+    // that failed, a printer that took nothing for its time-out) is not lost
+    // without a word. One given up for a close of the window leaves the
+    // close to the caller's next poll.
+    if (!sent && !close_pending()) printererror();
 }
 
 }  // namespace toolkit
