@@ -43,7 +43,7 @@ void wait_event() {
 }
 
 Run::Run(uint8_t rows_, bool& saved_, const std::string& dir_, const std::string& name_)
-    : rows(rows_), saved(saved_), dir(dir_), name(name_), working(working_name(name_)) {}
+    : rows(rows_), saved(saved_), dir(dir_), name(name_), loaded(name_), working(working_name(name_)) {}
 
 bool Run::in_block(int32_t line, int c) const {
     int32_t p = (line - 1) * 80 + c;
@@ -242,12 +242,14 @@ void Run::exit_command() {
     cfg.act = ev_none;
 }
 
-// A box over the text with the message in its title bar and an "Ok" button.
+// Every box the editor tells something in: the message in its title bar and
+// an "Ok" button. The narrowest box stands where Find's "String not found"
+// always stood; a wider one is centred over the text.
 void Run::message(const std::string& text) {
     std::string shown = text.substr(0, 58);
     int w = std::max(170, 8 * static_cast<int>(shown.size()) + 24);
     default_font();
-    savewindow((520 - w) / 2, 5 * rows - 10, w, 70, true);
+    savewindow(std::min(160, (520 - w) / 2), 5 * rows - 10, w, 70, true);
     winframe(shown, 3);
     getescape2(w / 2 - 40, 30);
     restorewindow();
@@ -473,7 +475,10 @@ void editfile(uint16_t x, uint16_t y, uint8_t rows, bool& saved, const std::stri
         close_window();
         return;
     }
-    if (loaded == Loaded::cut) e.message("Only the first " + std::to_string(e.count) + " lines loaded");
+    if (loaded == Loaded::cut) {
+        e.partial = true;
+        e.message("Only the first " + std::to_string(e.count) + " lines loaded");
+    }
     draw_status_frame(e);
     wins.first = true;
     e.col = static_cast<uint8_t>(std::clamp<int>(col, 1, 80));

@@ -96,6 +96,7 @@ struct Run {
     bool& saved;
     std::string dir;
     std::string name;     // current file name: the name parameter, then the last save's
+    std::string loaded;   // the name parameter: the file the text came from
     std::string working;  // the working file's name, fixed for the run
     WorkFile wf;
 
@@ -106,6 +107,7 @@ struct Run {
     uint8_t col = 1;      // cursor column, 1 to 81
     int32_t bb = 1, be = 1;  // block begin and end, linear positions
     bool modified = false;
+    bool partial = false; // the text holds only the first lines of its file
     bool redraw = true;
     bool done = false;    // the exit command was taken, or a file failed
 
@@ -150,6 +152,10 @@ struct Run {
     bool copy_text(const Span& b);
     bool move_block(const Span& b);
     bool move_characters(const Span& b);
+    static std::string characters(const std::string& f, const Span& b);
+    enum class Placed { in_line, own_line, no_room };
+    Placed put_characters(const std::string& piece, int32_t marked);
+    void mark_placed(Placed placed, int32_t chars);
     void insert_at_cursor(std::string& s, const std::string& piece);
     void cursor_to_line(int32_t line);
 
