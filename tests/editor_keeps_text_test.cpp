@@ -200,22 +200,22 @@ TEST_F(KeepsText, saveAsUnderTheWorkingFilesNameIsRefusedWithAMessage) {
     EXPECT_EQ(records_of("w.edt"), (Lines{"Xtext"}));
 }
 
-class SaveCrash : public KeepsText, public ::testing::WithParamInterface<SaveStep> {};
+// A kill at each step of a save: the name always names a complete text, and
+// the edits wait in the help text's working file for the next run.
+class SaveCrash : public KeepsText, public ::testing::WithParamInterface<platform::StopPoint> {};
 
 TEST_P(SaveCrash, theNameAlwaysNamesACompleteText) {
     write_lines("t.hlp", {"old"});
     write_lines("t.hlb", {"older"});
-    editor.save_stop = GetParam();
+    host.kill.at = GetParam();
     type("new ");
     press({keys::f2, keys::enter});
-    press(keys::enter);  // the save did not end: the editor says so
-    abandon_and_exit();
-    edit("t.hlp");
+    EXPECT_EQ(edit_until_stopped("t.hlp"), 128 + 9) << "killed during the save";
     EXPECT_EQ(lines_of("t.hlp"), (Lines{"old"}));
     Lines backup = lines_of("t.hlb");
     EXPECT_TRUE(backup == Lines{"older"} || backup == Lines{"old"});
 
-    editor.save_stop = SaveStep::none;
+    start_again();
     press({keys::f2, keys::enter, keys::esc});
     edit("t.hlp");
     EXPECT_EQ(lines_of("t.hlp"), (Lines{"new old"})) << "the working file kept the edit";
@@ -223,7 +223,16 @@ TEST_P(SaveCrash, theNameAlwaysNamesACompleteText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Editor, SaveCrash,
-                         ::testing::Values(SaveStep::written, SaveStep::linked, SaveStep::backed_up));
+                         ::testing::Values(platform::StopPoint::replacement_written, platform::StopPoint::backup_linked,
+                                           platform::StopPoint::backup_in_place),
+                         [](const auto& info) {
+                             switch (info.param) {
+                             case platform::StopPoint::replacement_written: return "newTextWritten";
+                             case platform::StopPoint::backup_linked: return "backupLinked";
+                             case platform::StopPoint::backup_in_place: return "backupInPlace";
+                             default: return "other";
+                             }
+                         });
 
 // What Save As does with names that are not a file's: the user's files
 // b, .b and sub.b and the folder sub.d stay as they are.

@@ -10,8 +10,8 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/dos.h"
 #include "platform/files.h"
-
 #include "platform/graph.h"
 #include "platform/ports.h"
 #include "toolkit/controls/buttons.h"
@@ -235,10 +235,10 @@ std::string Run::write_text(const std::string& typed) {
         if (wf.failed() || std::fwrite(block.data(), 1, block.size(), f) != block.size()) return cannot;
     }
     if (wf.failed() || !synced(f)) return cannot;
-    if (editor.save_stop == SaveStep::written) return cannot;
+    platform::stop_point(platform::StopPoint::replacement_written);
     if (backs_up) {
         if (auto temp = temp_link(*target, backup)) {
-            if (editor.save_stop == SaveStep::linked) return cannot;
+            platform::stop_point(platform::StopPoint::backup_linked);
             if (std::rename(temp->c_str(), backup.c_str()) != 0) {
                 ::unlink(temp->c_str());
                 return cannot;
@@ -247,7 +247,7 @@ std::string Run::write_text(const std::string& typed) {
             return cannot;
         }
     }
-    if (editor.save_stop == SaveStep::backed_up) return cannot;
+    platform::stop_point(platform::StopPoint::backup_in_place);
     if (!out.commit()) return cannot;
     return {};
 }

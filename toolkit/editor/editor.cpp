@@ -279,24 +279,29 @@ namespace {
 enum class Loaded { ok, cut, no_working_file, unreadable, disk_full };
 
 // Opening steps 1 to 7 on an opened text file: the working file reused for a
-// help text, otherwise loaded line by line, at most max_lines of them.
+// help text, otherwise loaded line by line, at most max_lines of them. An
+// empty text offers one empty line, so that every key has a record to work on.
 Loaded load(Run& e, std::FILE* text) {
     if (is_help_text(e.name) && e.wf.reuse(e.working)) {
         // As many lines as edits may have left in it.
         e.count = std::min(e.wf.records(), max_lines + e.rows);
         return e.wf.records() > e.count ? Loaded::cut : Loaded::ok;
     }
-    if (!e.wf.create(e.working)) return Loaded::no_working_file;
+    if (!e.wf.build(e.working)) return Loaded::no_working_file;
     TextReader reader(text, max_text_bytes);
     std::string s;
     bool more = false;
     while (!e.wf.failed() && (more = reader.next(s, edit_line_length)) && e.count < max_lines) {
         e.wf.append(s);
         ++e.count;
+        platform::stop_point(platform::StopPoint::record_appended);
     }
-    e.wf.flush();
     if (reader.failed()) return Loaded::unreadable;
-    if (e.wf.failed()) return Loaded::disk_full;
+    if (e.count == 0) {
+        e.wf.append("");
+        ++e.count;
+    }
+    if (!e.wf.finish()) return Loaded::disk_full;
     return more ? Loaded::cut : Loaded::ok;
 }
 
@@ -459,19 +464,13 @@ void editfile(uint16_t x, uint16_t y, uint8_t rows, bool& saved, const std::stri
         return;
     }
     Loaded loaded = load(e, text.stream());
-    // An empty text offers one empty line, so that every key has a record to work on.
-    if ((loaded == Loaded::ok || loaded == Loaded::cut) && e.count == 0) {
-        e.put_line(++e.count, "");
-        if (e.wf.failed()) loaded = Loaded::disk_full;
-    }
     if (loaded != Loaded::ok && loaded != Loaded::cut) {
         std::string shown = name.substr(0, 30);
         if (loaded == Loaded::no_working_file) e.message("Cannot make " + e.working.substr(0, 30));
         else if (loaded == Loaded::unreadable) e.message("Cannot read " + shown);
         else e.message("Disk full - " + shown + " not loaded");
-        e.wf.close();
         // Only a working file this opening made is removed: it holds no edits.
-        if (loaded != Loaded::no_working_file) erase_file(e.working);
+        e.wf.abandon();
         close_window();
         return;
     }

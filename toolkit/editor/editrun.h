@@ -51,10 +51,17 @@ public:
     // A working file left by an earlier run: a regular file (not a link) of
     // whole records, at least one, opened for reading and writing.
     bool reuse(const std::string& path);
-    // A new empty file. An old file of that name is removed first and the new
-    // one created exclusively, so it is never someone else's file reached
-    // through a link.
-    bool create(const std::string& path);
+    // A new empty file, built under a temporary name beside path until
+    // finish() gives it its name: a file cut off by a kill while it is built
+    // never stands under path, where reuse() would take it for a whole text.
+    // Old files of both names are removed first and the new one created
+    // exclusively, so it is never someone else's file reached through a link.
+    bool build(const std::string& path);
+    // Puts the built file on the disk and gives it its name. False, the file
+    // still under its temporary name, when that fails.
+    bool finish();
+    // Closes the file and removes it when this object made it.
+    void abandon();
     int32_t records() const { return records_; }
 
     std::string read(int32_t index);
@@ -82,6 +89,8 @@ public:
 private:
     bool transfer(bool writing, int32_t index, char* data, std::size_t records);
     int fd_ = -1;
+    std::string name_;     // what the file stands under now, when this object made it
+    std::string path_;     // the name a built file gets when it is finished
     int32_t records_ = 0;
     std::vector<char> pending_;  // appended records not yet written
     bool failed_ = false;
