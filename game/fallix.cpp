@@ -101,10 +101,11 @@ void gameover() {
     // The game-over dialog is a dialog: a pad's A is Enter there, B Esc.
     platform::set_pad_layout(platform::PadLayout::menus);
     enterhigh();
+    const bool quit = cfg.act == quit_game_code;  // the box's answer, whatever box comes next
     platform::set_pad_layout(platform::PadLayout::play);
     showhigh();
     writehigh();
-    if (cfg.act == quit_game_code || gameloop.quit_after_game_over) quitgame();
+    if (quit) quitgame();
     initgame();
 }
 
