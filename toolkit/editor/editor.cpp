@@ -229,17 +229,19 @@ void Run::click() {
 }
 
 void Run::exit_command() {
-    if (!modified) {
-        done = true;
-        return;
-    }
-    if (!cancel(143, 5 * rows - 10, "Abandon Edits")) {
-        done = true;
-        return;
-    }
-    small_font();
-    // The box leaves its own code, or none after Esc: this exit must not be taken again.
+    if (may_leave()) done = true;
+}
+
+// Unsaved edits are left only after "Abandon Edits" is answered with "Ok";
+// "Cancel" or Esc goes on editing as if nothing had happened.
+bool Run::may_leave() {
+    if (!modified) return true;
+    bool stay = cancel(143, 5 * rows - 10, "Abandon Edits");
+    small_font();  // the box changed the font
+    // The box leaves its own code and key: no command may be taken again from them.
+    in.key = ev_none;
     cfg.act = ev_none;
+    return !stay;
 }
 
 // Every box the editor tells something in: the message in its title bar and
@@ -397,17 +399,8 @@ void one_pass(Run& e) {
 
 Run* open_run = nullptr;
 
-// Closing the window with unsaved edits asks the exit command's question
-// first; "Cancel" goes on editing as if nothing had happened.
-bool close_with_question() {
-    Run& e = *open_run;
-    if (!e.modified) return true;
-    bool stay = cancel(143, 5 * e.rows - 10, "Abandon Edits");
-    small_font();
-    in.key = ev_none;
-    cfg.act = ev_none;
-    return !stay;
-}
+// Closing the window with unsaved edits asks the exit command's question first.
+bool close_with_question() { return open_run->may_leave(); }
 
 // An end from outside keeps a working file with unsaved edits, whole, for
 // the next opening to reuse; one without them goes as it would at the end.

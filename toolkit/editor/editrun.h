@@ -168,13 +168,14 @@ struct Run {
     void insert_at_cursor(std::string& s, const std::string& piece);
     void cursor_to_line(int32_t line);
 
-    // messages and limits (editor.cpp)
+    // messages and limits (editor.cpp): every box that tells the user something
     void message(const std::string& text);
     std::string kept_message() const;
     bool room_for(int32_t lines);
 
     // commands (editor.cpp and editcommands.cpp)
     void exit_command();
+    bool may_leave();
     void print();
     void save();
     void find();
