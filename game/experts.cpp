@@ -119,11 +119,6 @@ void wait_event() {
     }
 }
 
-bool dialog_done() {
-    int16_t act = toolkit::cfg.act;
-    int16_t key = toolkit::in.key;
-    return act == code_new_game || act == code_quit_game || key == 27 || key == 13;
-}
 
 void draw_entry(uint16_t place, int y) {
     const std::string& e = experts.ahigh[place];
@@ -205,20 +200,25 @@ namespace {
 
 // ---- the program ending while the game-over box is open ----
 
-// The result the open box will enter.
+// The open box as the program's end sees it: the result it will enter, and
+// whether the window was closed meanwhile.
 struct OpenResult {
     uint16_t rank;
     bool entered;
     const std::string& quote;
+    bool closed = false;
 };
-const OpenResult* open_result = nullptr;
+OpenResult* open_result = nullptr;
 
-// Closing the window finishes the box as Enter does; the game then quits.
+// Closing the window, whenever it comes (while the box's sound plays too),
+// finishes the box as Enter does; the box then answers "Quit game".
 bool close_after_box() {
-    gameloop.quit_after_game_over = true;
+    open_result->closed = true;
     toolkit::in.key = 13;
     return false;
 }
+
+bool box_closed() { return open_result && open_result->closed; }
 
 // An end from outside enters the result with the quote as typed so far.
 void keep_result() {
@@ -228,9 +228,15 @@ void keep_result() {
     writehigh();
 }
 
+bool dialog_done() {
+    int16_t act = toolkit::cfg.act;
+    int16_t key = toolkit::in.key;
+    return act == code_new_game || act == code_quit_game || key == 27 || key == 13 || box_closed();
+}
+
 class HeldResult {
 public:
-    explicit HeldResult(const OpenResult& r) : hold_({close_after_box, keep_result}) { open_result = &r; }
+    explicit HeldResult(OpenResult& r) : hold_({close_after_box, keep_result}) { open_result = &r; }
     ~HeldResult() { open_result = nullptr; }
     HeldResult(const HeldResult&) = delete;
     HeldResult& operator=(const HeldResult&) = delete;
@@ -246,7 +252,7 @@ void enterhigh() {
     bool entered = r <= experts_shown;
     std::string quote = experts.defhigh;
     {
-        const OpenResult result{r, entered, quote};
+        OpenResult result{r, entered, quote};
         HeldResult held(result);
         enterquote(quote, 255, entered);
     }
@@ -261,18 +267,26 @@ void enterquote(std::string& quote, uint8_t max_length, bool entered) {
     toolkit::mouse_cursor(true);
     discard_events();
     toolkit::cfg.act = 0;
+    // The player is asked to type a quote: the field takes the keys from the
+    // box's second pass on, as if it had been clicked, so that no letter of
+    // the quote reaches a button's hot key.
+    bool typing = entered;
     for (;;) {
-        if (entered)
-            toolkit::input(20, 50, quote, max_length, 25, toolkit::cfg.cinp, toolkit::cfg.cinpcur,
-                           toolkit::cfg.csinp, toolkit::in.esc, true);
+        if (entered) {
+            auto field = typing && !toolkit::wins.first ? toolkit::inputactive : toolkit::input;
+            field(20, 50, quote, max_length, 25, toolkit::cfg.cinp, toolkit::cfg.cinpcur, toolkit::cfg.csinp,
+                  toolkit::in.esc, true);
+            if (!toolkit::wins.first) typing = false;
+        }
         toolkit::buttonact(20, 80, 90, 20, "New game", toolkit::cfg.act);
         toolkit::buttonact(130, 80, 90, 20, "Quit game", toolkit::cfg.act);
         if (dialog_done()) break;
         toolkit::wins.first = false;
-        wait_event();
+        if (!typing) wait_event();
     }
     toolkit::mouse_cursor(false);
     toolkit::restorewindow();
+    if (box_closed()) toolkit::cfg.act = code_quit_game;
 }
 
 void showhigh() {

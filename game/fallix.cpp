@@ -101,9 +101,9 @@ void gameover() {
     // The game-over dialog is a dialog: a pad's A is Enter there, B Esc.
     platform::set_pad_layout(platform::PadLayout::menus);
     enterhigh();
+    const bool quit = cfg.act == quit_game_code;  // the box's answer, whatever box comes next
     platform::set_pad_layout(platform::PadLayout::play);
     showhigh();
-    const bool quit = cfg.act == quit_game_code || gameloop.quit_after_game_over;
     // The entry stays in the list in memory; the next game over tries again.
     if (!writehigh()) notsaved("Experts list not saved");
     if (quit) quitgame();

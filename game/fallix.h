@@ -29,7 +29,6 @@ constexpr std::string_view running_caption = "       Playground       ";
 struct Loop {
     std::mt19937 random{};    // the piece generator, seeded from the clock at start-up
     uint64_t settled = 0;     // pieces settled since start-up
-    bool quit_after_game_over = false;  // the window was closed in the game-over box
 };
 
 inline Loop gameloop;

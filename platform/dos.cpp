@@ -32,4 +32,6 @@ bool close_pending() { return machine().close_requested; }
 
 void erase_file(const std::string& name) { std::remove(name.c_str()); }
 
+void stop_point(StopPoint point) { machine().host->stop_point(point); }
+
 }  // namespace platform

@@ -25,4 +25,15 @@ bool close_pending();
 // Deletes a file in the current directory; a missing file is no error.
 void erase_file(const std::string& name);
 
+// Moments at which a kill, a crash or a power cut leaves a file of the
+// program's in a state of its own on the disk. The program passes them as it
+// goes; a real computer goes on, the test machine can stop it dead at one.
+enum class StopPoint {
+    replacement_written,  // a new version written and synced beside the old one
+    backup_linked,        // the old version's backup made under a temporary name
+    backup_in_place,      // the backup under its own name, the new version not yet
+    record_appended,      // one more record of a file being built
+};
+void stop_point(StopPoint point);
+
 }  // namespace platform

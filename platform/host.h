@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/dos.h"
+
 namespace platform {
 
 class Host {
@@ -53,6 +55,10 @@ public:
 
     // Ends the process with this exit code; never returns.
     [[noreturn]] virtual void halt(int code) = 0;
+
+    // The program passes a moment a kill could strike at (dos.h). A real
+    // computer goes on; the test host may end the program there.
+    virtual void stop_point(StopPoint) {}
 };
 
 }  // namespace platform

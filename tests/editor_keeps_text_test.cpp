@@ -48,6 +48,18 @@ TEST_P(BlockSpan, copyAndMoveTakeExactlyWhatIsMarked) {
     EXPECT_EQ(lines_of("b.txt"), c.result);
 }
 
+// Columns 1 to 10 of line 1 marked, then the cursor to a column of line 2 and the command.
+std::vector<uint16_t> marked_ten_then(int column, uint16_t command) {
+    std::vector<uint16_t> k{B};
+    k.insert(k.end(), 10, R);
+    k.insert(k.end(), {K, K, D});
+    k.insert(k.end(), column - 11, R);
+    k.push_back(command);
+    return k;
+}
+std::vector<uint16_t> to_column_75_of_line_2(uint16_t command) { return marked_ten_then(75, command); }
+std::vector<uint16_t> to_column_60_of_line_2(uint16_t command) { return marked_ten_then(60, command); }
+
 const std::string eighty(80, 'a');
 const std::string seventy_eight(78, 'x');
 
@@ -77,7 +89,15 @@ INSTANTIATE_TEST_SUITE_P(
         BlockCase{"an empty copy puts the marks at the cursor", {"abcdefgh", "ABCDEFGH", ""},
                   {B, K, K, D, R, R, C, R, R, R, K, K, D, H, C}, {"abcdefgh", "ABCDEFGH", "CDE"}},
         BlockCase{"an empty move puts the marks at the cursor", {"abcdefgh", "ABCDEFGH", ""},
-                  {B, K, K, D, R, R, V, R, R, R, K, K, D, H, C}, {"abcdefgh", "ABCDEFGH", "CDE"}}),
+                  {B, K, K, D, R, R, V, R, R, R, K, K, D, H, C}, {"abcdefgh", "ABCDEFGH", "CDE"}},
+        // Ten characters to column 75 of a short line would not fit there: copy
+        // and move both give them a line of their own, none cut off.
+        BlockCase{"ten characters copied beyond the end of a short line", {"abcdefghijXYZ", "abc"},
+                  to_column_75_of_line_2(C), {"abcdefghijXYZ", "abcdefghij", "abc"}},
+        BlockCase{"ten characters moved beyond the end of a short line", {"abcdefghijXYZ", "abc"},
+                  to_column_75_of_line_2(V), {"XYZ", "abcdefghij", "abc"}},
+        BlockCase{"ten characters copied to column 60 of a short line", {"abcdefghijXYZ", "abc"},
+                  to_column_60_of_line_2(C), {"abcdefghijXYZ", "abc" + std::string(56, ' ') + "abcdefghij"}}),
     [](const auto& info) {
         std::string s = info.param.what;
         for (char& ch : s)
@@ -107,6 +127,30 @@ TEST_F(KeepsText, aTextOfMoreThan32767LinesIsLoadedUpToThemAndSaysSo) {
     EXPECT_TRUE(told) << "the rest of the text was not loaded";
     EXPECT_TRUE(full) << "the text cannot grow beyond 32,767 + 17 lines";
     EXPECT_EQ(o.line, 32767 + rows) << "the editor stayed open on the last line";
+}
+
+TEST_F(KeepsText, aTextLoadedInPartIsNotSavedOverItsFileButUnderAnotherName) {
+    {
+        std::ofstream f("long.txt", std::ios::binary);
+        for (int i = 1; i <= 40000; ++i) f << "line " << i << "\r\n";
+    }
+    const std::string whole = read_file("long.txt");
+    bool refused = false;
+    press(keys::enter);  // "Only the first 32767 lines loaded"
+    type("X");
+    press({keys::f2, keys::enter});
+    note_box(refused);
+    press(keys::enter);
+    save_as("part.txt");
+    press(keys::esc);
+    Outcome o = edit("long.txt");
+    EXPECT_TRUE(refused) << "the save under the file's own name says why it does not save";
+    EXPECT_TRUE(o.saved);
+    EXPECT_EQ(read_file("long.txt"), whole);
+    Lines part = lines_of("part.txt");
+    ASSERT_EQ(part.size(), 32767u);
+    EXPECT_EQ(part.front(), "Xline 1");
+    EXPECT_EQ(part.back(), "line 32767");
 }
 
 // ---- the working file
@@ -156,22 +200,22 @@ TEST_F(KeepsText, saveAsUnderTheWorkingFilesNameIsRefusedWithAMessage) {
     EXPECT_EQ(records_of("w.edt"), (Lines{"Xtext"}));
 }
 
-class SaveCrash : public KeepsText, public ::testing::WithParamInterface<SaveStep> {};
+// A kill at each step of a save: the name always names a complete text, and
+// the edits wait in the help text's working file for the next run.
+class SaveCrash : public KeepsText, public ::testing::WithParamInterface<platform::StopPoint> {};
 
 TEST_P(SaveCrash, theNameAlwaysNamesACompleteText) {
     write_lines("t.hlp", {"old"});
     write_lines("t.hlb", {"older"});
-    editor.save_stop = GetParam();
+    host.kill.at = GetParam();
     type("new ");
     press({keys::f2, keys::enter});
-    press(keys::enter);  // the save did not end: the editor says so
-    abandon_and_exit();
-    edit("t.hlp");
+    EXPECT_EQ(edit_until_stopped("t.hlp"), 128 + 9) << "killed during the save";
     EXPECT_EQ(lines_of("t.hlp"), (Lines{"old"}));
     Lines backup = lines_of("t.hlb");
     EXPECT_TRUE(backup == Lines{"older"} || backup == Lines{"old"});
 
-    editor.save_stop = SaveStep::none;
+    start_again();
     press({keys::f2, keys::enter, keys::esc});
     edit("t.hlp");
     EXPECT_EQ(lines_of("t.hlp"), (Lines{"new old"})) << "the working file kept the edit";
@@ -180,7 +224,16 @@ TEST_P(SaveCrash, theNameAlwaysNamesACompleteText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Editor, SaveCrash,
-                         ::testing::Values(SaveStep::written, SaveStep::linked, SaveStep::backed_up));
+                         ::testing::Values(platform::StopPoint::replacement_written, platform::StopPoint::backup_linked,
+                                           platform::StopPoint::backup_in_place),
+                         [](const auto& info) {
+                             switch (info.param) {
+                             case platform::StopPoint::replacement_written: return "newTextWritten";
+                             case platform::StopPoint::backup_linked: return "backupLinked";
+                             case platform::StopPoint::backup_in_place: return "backupInPlace";
+                             default: return "other";
+                             }
+                         });
 
 // What Save As does with names that are not a file's: the user's files
 // b, .b and sub.b and the folder sub.d stay as they are.
@@ -200,6 +253,12 @@ TEST_F(KeepsText, saveAsGoesOnlyToARegularFileOrANewName) {
         {"new.txt", true, "new.txt"},
         {"link.txt", true, "real.txt"},
         {"dangling.txt", true, "made.txt"},
+        // A name ending in "/" names a folder, never a hidden file in it.
+        {"sub/", false, nullptr},
+        {"/", false, nullptr},
+        // At most 40 links lead from the name to its file.
+        {"l40.x", true, "end40.txt"},
+        {"l41.x", false, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -216,6 +275,13 @@ TEST_F(KeepsText, saveAsGoesOnlyToARegularFileOrANewName) {
         fs::create_symlink("real.txt", "link.txt");
         fs::create_symlink("made.txt", "dangling.txt");
         fs::create_symlink("loop.txt", "loop.txt");
+        fs::create_directory("sub");
+        for (int chain : {40, 41}) {
+            const std::string l = "l" + std::to_string(chain);
+            fs::create_symlink("end" + std::to_string(chain) + ".txt", l + "_1");
+            for (int k = 2; k < chain; ++k) fs::create_symlink(l + "_" + std::to_string(k - 1), l + "_" + std::to_string(k));
+            fs::create_symlink(l + "_" + std::to_string(chain - 1), l + ".x");
+        }
         bool told = false;
         save_as(c.typed);
         note_box(told);
@@ -231,6 +297,9 @@ TEST_F(KeepsText, saveAsGoesOnlyToARegularFileOrANewName) {
         EXPECT_TRUE(fs::is_directory("sub.d"));
         EXPECT_TRUE(fs::is_fifo("pipe.txt"));
         EXPECT_TRUE(fs::is_symlink("link.txt") && fs::is_symlink("dangling.txt"));
+        EXPECT_TRUE(fs::is_empty("sub"));
+        EXPECT_FALSE(fs::exists("/.txt"));
+        EXPECT_FALSE(fs::exists("end41.txt"));
         if (c.written) {
             EXPECT_EQ(lines_of(c.written), (Lines{"text"}));
         }

@@ -78,6 +78,23 @@ protected:
         return o;
     }
 
+    // The editor run as edit() runs it, until the machine stops it dead:
+    // the exit code, or -1 when the editor was left as usual.
+    int edit_until_stopped(const std::string& name) {
+        try {
+            edit(name);
+        } catch (const platform::Halted& h) {
+            t = 0;
+            return h.code;
+        }
+        return -1;
+    }
+    // The program started again after a kill, in the same folder.
+    void start_again() {
+        switch_on();
+        start_toolkit();
+    }
+
     static void write_lines(const std::string& name, const Lines& lines) {
         std::ofstream f(name, std::ios::binary);
         for (const auto& l : lines) f << l << "\r\n";

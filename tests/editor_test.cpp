@@ -632,6 +632,24 @@ TEST_F(Editor, onePressOfPrintPrintsTheTextOnce) {
     EXPECT_EQ(read_file("LPT1"), "\r\none\r\ntwo\r\n\f\r\n");
 }
 
+TEST_F(Editor, aPrintoutThatDoesNotReachThePortWholeSaysPrinterNotReady) {
+    write_lines("p.txt", numbered(200));
+    std::optional<test::FileSizeLimit> full;
+    bool told = false, told_when_whole = true;
+    then([&] { full.emplace(1000); });  // the spool file stops growing, as on a full disk
+    click(win_x + 271 + 30, win_y + 10 * rows17 + 28 + 10);
+    note_box(told);
+    press(keys::enter);  // "Printer not ready"
+    then([&] { full.reset(); });
+    click(win_x + 271 + 30, win_y + 10 * rows17 + 28 + 10);
+    note_box(told_when_whole);
+    press(keys::esc);
+    edit("p.txt");
+    EXPECT_TRUE(told);
+    EXPECT_FALSE(told_when_whole);
+    EXPECT_EQ(lines_of("LPT1").size(), 202u) << "the second printout reached the port whole: a blank line, 200 lines, the form feed";
+}
+
 TEST_F(Editor, aPrinterThatCannotPrintTextIsRefused) {
     write_lines("p.txt", {"one"});
     cfg.printertype = 9;

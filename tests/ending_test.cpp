@@ -4,12 +4,14 @@
 // inside a hot key's dialog.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 #include <string>
 
 #include "game/fallix.h"
 #include "game/game.h"
+#include "platform/dos.h"
 #include "platform/graph.h"
 #include "platform/input.h"
 #include "platform/machine.h"
@@ -141,6 +143,36 @@ TEST_P(SignalInTheEditor, keepsTheWorkingFileOnlyWithUnsavedEdits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EditedOrNot, SignalInTheEditor, testing::Bool());
+
+// A kill while F1 loads the help text into its working file: what the load
+// wrote so far is no working file the next run takes for the text, and a
+// save there writes the whole help text.
+TEST_F(Ending, aKillWhileTheHelpTextLoadsLeavesNothingTheNextRunReuses) {
+    std::string text;
+    for (int i = 1; i <= 3000; ++i) text += "line " + std::to_string(i) + "\r\n";
+    std::ofstream("tumblox.hlp", std::ios::binary) << text;
+    host.kill = {platform::StopPoint::record_appended, 1500};
+    at_start([&] { open_help_editor(0); });
+    EXPECT_EQ(run(), 128 + SIGKILL);
+    EXPECT_FALSE(exists("tumblox.edt")) << "half a load never stands under the working file's name";
+
+    switch_on();
+    start_toolkit();
+    bool open = false;
+    at_start([&] {
+        open_help_editor(0);
+        host.after(800 * ms, [&] { open = editing(); });
+        host.keys({keys::f2, keys::enter}, 1000 * ms);  // save, under the offered name
+        host.key(keys::esc, 3000 * ms);
+        host.key(keys::ctrl_q, 3500 * ms);
+    });
+    EXPECT_EQ(run(), 0);
+    EXPECT_TRUE(open);
+    const std::string saved = read_file("tumblox.hlp");
+    EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 3000) << "lines saved";
+    EXPECT_TRUE(saved == text) << "the help text is saved whole";
+    EXPECT_TRUE(test::temp_files(".tumblox.edt").empty()) << "the next load swept what the kill left";
+}
 
 class RawWait : public test::Bench {};
 

@@ -188,11 +188,23 @@ TEST_F(ExpertsList, typedQuoteKeepsItsBlanksAndFitsTheField) {
     EXPECT_EQ(experts.defhigh, "I love Fallix !") << "the next game offers the default again";
 }
 
-TEST_F(ExpertsList, quitGameButtonIsReported) {
-    st.high = 10;
+TEST_F(ExpertsList, quitGameIsReportedByItsHotKeyWithoutAFieldAndByAClickWithOne) {
+    // No place in the list: no field, and the buttons answer to their letters.
+    write("tumblox.hi1", list_file(20, 2400, 100));
+    readhigh();
+    st.high = 3;
     run_game_over({ch('q')});
     EXPECT_EQ(toolkit::cfg.act, 113);
-    EXPECT_EQ(experts.nhigh, 1);
+    EXPECT_EQ(experts.nhigh, 20);
+
+    // A place in the list: the letter is the quote's, and a click on the button ends the typing and quits.
+    experts = Experts{};
+    st.high = 10;
+    host.click(dlg_x + 130 + 45, dlg_y + 80 + 10, 0, 500'000);
+    run_game_over({ch('q')});
+    EXPECT_EQ(toolkit::cfg.act, 113);
+    ASSERT_EQ(experts.nhigh, 1);
+    EXPECT_EQ(experts.ahigh[1].substr(7, 2), "q ");
 }
 
 TEST_F(ExpertsList, escapeLeadsToANewGame) {

@@ -563,6 +563,42 @@ TEST_P(GameOverEnd, writesTheResultAndTheQuoteFirst) {
 
 INSTANTIATE_TEST_SUITE_P(WindowClosedOrSignal, GameOverEnd, testing::Bool());
 
+// The box asks for a quote: its letters go into the field from the first
+// key on, "q" and "n" no buttons' hot keys, and Enter ends it.
+TEST_F(GameOver, aQuoteTypedAtOnceIsWrittenAndANewGameWaits) {
+    State after;
+    drop_until_game_over([&] {
+        host.after(100 * ms, [&] { host.type("quiet night"); });
+        host.key(keys::enter, 400 * ms);
+        host.after(2 * second, [&] { after = st; });
+        host.key(keys::f5, 2100 * ms);
+    });
+    EXPECT_EQ(run(), 0);
+    ASSERT_GE(score, 0) << "the Game Over dialog opened";
+    std::string points = std::to_string(score);
+    points.insert(0, 6 - points.size(), ' ');
+    EXPECT_EQ(read_file("tumblox.hi1"), "high " + points + " quiet night" + std::string(29, ' ') + "  5.3.26 \r\n");
+    EXPECT_FALSE(after.play) << "a new game, paused";
+    EXPECT_EQ(after.high, 0);
+}
+
+// The window closed while the box's sound still plays, before the box looks
+// at any event: the result goes into the list and the program quits.
+TEST_F(GameOver, aCloseWhileTheBoxSoundsFinishesItAndQuits) {
+    write_samples();
+    std::ofstream("tumblox4", std::ios::binary) << std::string(11025, '\x90');  // a second of "lucky game over"
+    bool sounding = false;
+    drop_until_game_over([&] {
+        sounding = sounds.index > 0 && sounds.index < 11025;  // the card is still being fed the sample
+        platform::request_close();
+    });
+    EXPECT_EQ(run(), 0);
+    ASSERT_GE(score, 0) << "the Game Over dialog opened";
+    EXPECT_TRUE(sounding) << "closed while the sound played";
+    EXPECT_NE(read_file("tumblox.hi1").find("I love Fallix !"), std::string::npos);
+    EXPECT_EQ(output, "Have a nice day !\n");
+}
+
 TEST_F(GameOver, quitGameEndsTheProgram) {
     drop_until_game_over([&] { host.click(335, 260, 0, 100 * ms); });
     EXPECT_EQ(run(), 0);

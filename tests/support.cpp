@@ -75,6 +75,17 @@ std::vector<std::string> temp_files(const std::string& prefix) {
 }
 
 void Bench::SetUp() {
+    switch_on();
+    previous = std::filesystem::current_path();
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    scratch = std::filesystem::temp_directory_path() /
+              ("tumblox-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(scratch);
+    std::filesystem::create_directories(scratch);
+    std::filesystem::current_path(scratch);
+}
+
+void Bench::switch_on() {
     host.power_on();
     // Every subsystem as the program starts it.
     toolkit::cfg = toolkit::Settings{};
@@ -93,13 +104,6 @@ void Bench::SetUp() {
     game::gameloop = game::Loop{};
     game::mainloop = game::MainLoop{};
     game::gamemenus = game::GameMenus{};
-    previous = std::filesystem::current_path();
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    scratch = std::filesystem::temp_directory_path() /
-              ("tumblox-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(scratch);
-    std::filesystem::create_directories(scratch);
-    std::filesystem::current_path(scratch);
 }
 
 void Bench::TearDown() {

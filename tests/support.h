@@ -53,6 +53,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // The machine switched on afresh in the same folder: every subsystem as
+    // a new run of the program finds it (SetUp starts with this too).
+    void switch_on();
     // The toolkit's start-up, as the program runs it before its main body.
     void start_toolkit();
 

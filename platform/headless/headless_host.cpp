@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -28,6 +29,7 @@ HeadlessHost::HeadlessHost() { set_time(2026, 3, 5, 10, 0, 0); }
 
 void HeadlessHost::power_on() {
     reset(*this);
+    kill = Kill{};
     machine().snd.keep_log = true;
     script_.clear();
     played.clear();
@@ -125,6 +127,13 @@ void HeadlessHost::queue_audio(const float* samples, size_t count) {
 int64_t HeadlessHost::audio_pending_us() { return std::max<int64_t>(0, audio_end_ - now_); }
 
 void HeadlessHost::halt(int code) { throw Halted{code}; }
+
+void HeadlessHost::stop_point(StopPoint point) {
+    if (kill.at != point) return;
+    if (kill.after-- > 0) return;
+    kill.at.reset();
+    halt(128 + SIGKILL);
+}
 
 bool HeadlessHost::write_png(const std::string& path) { return save_screen_png(path); }
 

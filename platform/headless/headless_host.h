@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,16 @@ public:
     void queue_audio(const float* samples, size_t count) override;
     int64_t audio_pending_us() override;
     [[noreturn]] void halt(int code) override;
+
+    // The failure switch of a kill: the program stops dead the (after + 1)th
+    // time it passes the point, as if killed (halt with 128 + SIGKILL);
+    // what it put on the disk so far stays there. Off again at power-on.
+    struct Kill {
+        std::optional<StopPoint> at;
+        int after = 0;
+    };
+    Kill kill;
+    void stop_point(StopPoint point) override;
 
 private:
     struct Event {

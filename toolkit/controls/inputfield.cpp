@@ -143,18 +143,15 @@ void cut_at_blank(std::string& text, bool keep_blanks) {
     if (blank != std::string::npos) text.erase(blank);
 }
 
-}  // namespace
-
-void input(int x, int y, std::string& text, uint8_t max_length, uint8_t width, uint8_t background,
-           uint8_t caret_colour, uint8_t text_colour, bool& escaped, bool keep_blanks) {
-    Field f{x, y, text, max_length, width, background, caret_colour, text_colour};
-    if (!wins.first && !f.click_inside()) return;
+void draw_field(Field& f, bool& escaped, bool keep_blanks) {
     escaped = false;
-    cut_at_blank(text, keep_blanks);
+    cut_at_blank(f.text, keep_blanks);
     mouse_cursor(false);
     f.draw();
     mouse_cursor(true);
-    if (wins.first) return;
+}
+
+void edit_loop(Field& f, bool& escaped, bool keep_blanks) {
     f.restart_timer();
     do {
         f.wait_event();
@@ -162,9 +159,28 @@ void input(int x, int y, std::string& text, uint8_t max_length, uint8_t width, u
         f.blinkcaret(false);
         if (in.key > 0 || in.key < ev_both_held) f.replace = false;
     } while (!f.finished(escaped));
-    cut_at_blank(text, keep_blanks);
+    cut_at_blank(f.text, keep_blanks);
     mouse_cursor(true);
     cfg.act = 13;
+}
+
+}  // namespace
+
+void input(int x, int y, std::string& text, uint8_t max_length, uint8_t width, uint8_t background,
+           uint8_t caret_colour, uint8_t text_colour, bool& escaped, bool keep_blanks) {
+    Field f{x, y, text, max_length, width, background, caret_colour, text_colour};
+    if (!wins.first && !f.click_inside()) return;
+    draw_field(f, escaped, keep_blanks);
+    if (wins.first) return;
+    edit_loop(f, escaped, keep_blanks);
+}
+
+void inputactive(int x, int y, std::string& text, uint8_t max_length, uint8_t width, uint8_t background,
+                 uint8_t caret_colour, uint8_t text_colour, bool& escaped, bool keep_blanks) {
+    Field f{x, y, text, max_length, width, background, caret_colour, text_colour};
+    draw_field(f, escaped, keep_blanks);
+    f.p = std::min(f.len() + 1, f.w + 1);
+    edit_loop(f, escaped, keep_blanks);
 }
 
 }  // namespace toolkit

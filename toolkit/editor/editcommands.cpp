@@ -10,8 +10,8 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/dos.h"
 #include "platform/files.h"
-
 #include "platform/graph.h"
 #include "platform/ports.h"
 #include "toolkit/controls/buttons.h"
@@ -47,9 +47,11 @@ void ok_cancel(int x_ok, int y_ok, int x_cancel, int y_cancel) {
 bool dialog_closed() { return cfg.act == act_cancel || cfg.act == act_ok; }
 
 // The extension of the current name (its first point and up to three more
-// characters) goes to a name typed without one.
+// characters) goes to a name typed without one. A name ending in "/" names a
+// folder and gets none: it would make a hidden file in that folder.
 void add_extension(std::string& typed, const std::string& current) {
     size_t dot = current.find('.');
+    if (typed.ends_with('/')) return;
     if (dot != std::string::npos && typed.find('.') == std::string::npos) typed += current.substr(dot, 4);
 }
 
@@ -71,14 +73,18 @@ void Run::print() {
         saveprogress("Printing Text ...");
         setprogress();
         openlst();
+        bool sent = prn.lst.is_open();
         prn.lst.write("\r\n");
         for (int32_t i = 1; i <= count && !wf.failed(); ++i) {
             prn.lst.write(line_at(i) + "\r\n");
             showprogress(static_cast<double>(i) / count);
         }
         prn.lst.write("\f\r\n");
-        prn.lst.close();
+        sent = prn.lst.close() && sent;
         takeprogress();
+        // A printout that did not reach the port whole is not lost without a
+        // word; one given up for a close of the window needs none.
+        if (!sent && !platform::close_pending()) printererror();
     }
     small_font();
     cfg.act = ev_none;  // one press prints the text once
@@ -130,11 +136,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr int max_hops = 40;  // links followed from a typed name to its file, as the system allows
+
 // The file a typed name stands for: a link is followed to the file it names,
 // so that saving through a link writes that file and keeps the link.
 std::optional<fs::path> followed(fs::path p) {
     std::error_code ec;
-    for (int hops = 0; hops < 40; ++hops) {
+    for (int hops = 0; hops <= max_hops; ++hops) {
         if (!fs::is_symlink(fs::symlink_status(p, ec))) return p;
         fs::path to = fs::read_symlink(p, ec);
         if (ec) return std::nullopt;
@@ -191,6 +199,9 @@ std::string Run::write_text(const std::string& typed) {
     std::error_code ec;
     if (kind == Kind::regular && fs::equivalent(*target, working, ec))
         return shown(*target) + " is the working file";
+    // Its lines past those loaded are not in the editor: writing it would lose them.
+    if (kind == Kind::regular && partial && fs::equivalent(*target, dir + loaded, ec))
+        return cannot + " - loaded in part";
     fs::path backup = *target;
     std::string last = backup.filename().string();
     // A name ending in "b" is its own backup name: it is saved without one.
@@ -214,16 +225,16 @@ std::string Run::write_text(const std::string& typed) {
         if (wf.failed() || std::fwrite(block.data(), 1, block.size(), f) != block.size()) return cannot;
     }
     if (wf.failed() || !synced(f)) return cannot;
-    if (editor.save_stop == SaveStep::written) return cannot;
+    platform::stop_point(platform::StopPoint::replacement_written);
     if (backs_up) {
         if (auto temp = temp_link(*target, backup)) {
-            if (editor.save_stop == SaveStep::linked) return cannot;
+            platform::stop_point(platform::StopPoint::backup_linked);
             if (!platform::rename_over(temp->string(), backup.string())) return cannot;
         } else if (!copy_backup(*target, backup)) {
             return cannot;
         }
     }
-    if (editor.save_stop == SaveStep::backed_up) return cannot;
+    platform::stop_point(platform::StopPoint::backup_in_place);
     if (!out.commit()) return cannot;
     return {};
 }
@@ -249,16 +260,8 @@ void Run::find() {
     }
     close_dialog();
     if (cfg.act == act_cancel) return;
-    if (search_from_cursor()) {
-        redraw = true;
-        return;
-    }
-    default_font();
-    savewindow(160, 5 * rows - 10, 170, 70, true);
-    winframe("String not found", 3);
-    getescape2(45, 30);
-    restorewindow();
-    small_font();
+    if (search_from_cursor()) redraw = true;
+    else message("String not found");
 }
 
 // Forward from the cursor to the end of the text, without wrapping round.

@@ -46,9 +46,7 @@ void Run::type_char(uint8_t ch) {
     std::string s = line_at(current());
     // A full line, or a cursor behind the last column, takes no more characters.
     if (s.size() >= edit_line_length || col > edit_line_length) return;
-    if (col > s.size() + 1) s.append(col - 1 - s.size(), ' ');
-    s.insert(s.begin() + (col - 1), static_cast<char>(ch));
-    cut(s);
+    insert_at_cursor(s, std::string(1, static_cast<char>(ch)));
     repaint_from(s, col);
     put_line(current(), s);
     ++col;
@@ -154,21 +152,15 @@ void Run::copy_block(bool move) {
     if (lines_before <= rows && count > rows) wins.first = true;
 }
 
-// A one-line block that fits goes into the current line; otherwise the
-// lines the block touches are inserted whole before the current line. True
-// when the marks are to stay where they are.
+// A one-line block goes to the cursor as a move takes it there; otherwise
+// the lines the block touches are inserted whole before the current line.
+// True when the marks are to stay where they are.
 bool Run::copy_text(const Span& b) {
     int32_t n = b.last - b.first + 1, line = current();
-    std::string s = line_at(line);
-    if (n == 1 && s.size() + (be - bb) <= edit_line_length) {
-        std::string f = line_at(b.first);
-        auto from = static_cast<size_t>(b.col - 1);
-        std::string piece = from < f.size() ? f.substr(from, static_cast<size_t>(b.chars)) : "";
-        if (col > s.size() + 1) s.append(col - 1 - s.size(), ' ');
-        s.insert(std::min<size_t>(col - 1, s.size()), piece);
-        cut(s);
-        put_line(line, s);
-        return false;
+    if (n == 1) {
+        Placed placed = put_characters(characters(line_at(b.first), b), b.chars);
+        if (placed != Placed::no_room) mark_placed(placed, b.chars);
+        return true;
     }
     if (!room_for(count + n)) return true;
     wf.move(line - 1, line - 1 + n, count - line + 1);
@@ -211,40 +203,63 @@ bool Run::move_block(const Span& b) {
     return true;
 }
 
-// A one-line block: into the current line where it fits, else on a line of
-// its own before the current line, so that no character is cut off.
+// A one-line block: out of its old place and to the cursor, so that no
+// character is cut off.
 bool Run::move_characters(const Span& b) {
     int32_t line = current();
     std::string f = line_at(b.first);
-    auto from = static_cast<size_t>(b.col - 1), k = static_cast<size_t>(b.chars);
-    std::string piece = from < f.size() ? f.substr(from, k) : "";
-    erase_at(f, from, k);
+    std::string piece = characters(f, b);
+    erase_at(f, static_cast<size_t>(b.col - 1), static_cast<size_t>(b.chars));
     if (b.first == line) {
-        // Out of its own line first; the cursor keeps its place in what is left.
+        // Out of its own line first; the cursor keeps its place in what is
+        // left, where the characters always fit again.
         if (col >= b.col + b.chars) col = static_cast<uint8_t>(col - b.chars);
         else if (col > b.col) col = static_cast<uint8_t>(b.col);
         insert_at_cursor(f, piece);
         put_line(line, f);
-    } else if (std::max<size_t>(line_at(line).size(), col - 1) + piece.size() <= edit_line_length) {
-        std::string s = line_at(line);
-        insert_at_cursor(s, piece);
-        put_line(line, s);
-        put_line(b.first, f);
-    } else {
-        if (!room_for(count + 1)) return true;
-        wf.move(line - 1, line, count - line + 1);
-        ++count;
-        put_line(line, piece);
-        put_line(b.first > line ? b.first + 1 : b.first, f);
-        bb = (line - 1) * 80;
-        be = bb + b.chars + 1;
+        mark_placed(Placed::in_line, b.chars);
         return true;
     }
-    bb = linpos();
-    be = bb + b.chars + 1;
+    Placed placed = put_characters(piece, b.chars);
+    if (placed == Placed::no_room) return true;
+    put_line(placed == Placed::own_line && b.first > line ? b.first + 1 : b.first, f);
+    mark_placed(placed, b.chars);
     return true;
 }
 
+std::string Run::characters(const std::string& f, const Span& b) {
+    auto from = static_cast<size_t>(b.col - 1);
+    return from < f.size() ? f.substr(from, static_cast<size_t>(b.chars)) : "";
+}
+
+// Into the current line where the block fits whole, blanks filling up to a
+// cursor beyond its end; otherwise on a line of its own before it. The block
+// counts as its marked columns and one more, as the in-line copy always
+// counted it: a whole marked line never goes into another line.
+Run::Placed Run::put_characters(const std::string& piece, int32_t marked) {
+    int32_t line = current();
+    std::string s = line_at(line);
+    if (std::max<size_t>(s.size(), col - 1) + static_cast<size_t>(marked) + 1 <= edit_line_length) {
+        insert_at_cursor(s, piece);
+        put_line(line, s);
+        return Placed::in_line;
+    }
+    if (!room_for(count + 1)) return Placed::no_room;
+    wf.move(line - 1, line, count - line + 1);
+    ++count;
+    put_line(line, piece);
+    return Placed::own_line;
+}
+
+// The marks cover the characters at their new place: at the cursor, or at
+// the start of their own line.
+void Run::mark_placed(Placed placed, int32_t chars) {
+    bb = placed == Placed::own_line ? (current() - 1) * 80 : linpos();
+    be = bb + chars + 1;
+}
+
+// Every insertion into a line: blanks up to a cursor beyond its end, the
+// line cut to 80 characters.
 void Run::insert_at_cursor(std::string& s, const std::string& piece) {
     if (col > s.size() + 1) s.append(col - 1 - s.size(), ' ');
     s.insert(col - 1, piece);

@@ -43,7 +43,7 @@ void wait_event() {
 }
 
 Run::Run(uint8_t rows_, bool& saved_, const std::string& dir_, const std::string& name_)
-    : rows(rows_), saved(saved_), dir(dir_), name(name_), working(working_name(name_)) {}
+    : rows(rows_), saved(saved_), dir(dir_), name(name_), loaded(name_), working(working_name(name_)) {}
 
 bool Run::in_block(int32_t line, int c) const {
     int32_t p = (line - 1) * 80 + c;
@@ -229,25 +229,29 @@ void Run::click() {
 }
 
 void Run::exit_command() {
-    if (!modified) {
-        done = true;
-        return;
-    }
-    if (!cancel(143, 5 * rows - 10, "Abandon Edits")) {
-        done = true;
-        return;
-    }
-    small_font();
-    // The box leaves its own code, or none after Esc: this exit must not be taken again.
-    cfg.act = ev_none;
+    if (may_leave()) done = true;
 }
 
-// A box over the text with the message in its title bar and an "Ok" button.
+// Unsaved edits are left only after "Abandon Edits" is answered with "Ok";
+// "Cancel" or Esc goes on editing as if nothing had happened.
+bool Run::may_leave() {
+    if (!modified) return true;
+    bool stay = cancel(143, 5 * rows - 10, "Abandon Edits");
+    small_font();  // the box changed the font
+    // The box leaves its own code and key: no command may be taken again from them.
+    in.key = ev_none;
+    cfg.act = ev_none;
+    return !stay;
+}
+
+// Every box the editor tells something in: the message in its title bar and
+// an "Ok" button. The narrowest box stands where Find's "String not found"
+// always stood; a wider one is centred over the text.
 void Run::message(const std::string& text) {
     std::string shown = text.substr(0, 58);
     int w = std::max(170, 8 * static_cast<int>(shown.size()) + 24);
     default_font();
-    savewindow((520 - w) / 2, 5 * rows - 10, w, 70, true);
+    savewindow(std::min(160, (520 - w) / 2), 5 * rows - 10, w, 70, true);
     winframe(shown, 3);
     getescape2(w / 2 - 40, 30);
     restorewindow();
@@ -277,24 +281,29 @@ namespace {
 enum class Loaded { ok, cut, no_working_file, unreadable, disk_full };
 
 // Opening steps 1 to 7 on an opened text file: the working file reused for a
-// help text, otherwise loaded line by line, at most max_lines of them.
+// help text, otherwise loaded line by line, at most max_lines of them. An
+// empty text offers one empty line, so that every key has a record to work on.
 Loaded load(Run& e, std::FILE* text) {
     if (is_help_text(e.name) && e.wf.reuse(e.working)) {
         // As many lines as edits may have left in it.
         e.count = std::min(e.wf.records(), max_lines + e.rows);
         return e.wf.records() > e.count ? Loaded::cut : Loaded::ok;
     }
-    if (!e.wf.create(e.working)) return Loaded::no_working_file;
+    if (!e.wf.build(e.working)) return Loaded::no_working_file;
     TextReader reader(text, max_text_bytes);
     std::string s;
     bool more = false;
     while (!e.wf.failed() && (more = reader.next(s, edit_line_length)) && e.count < max_lines) {
         e.wf.append(s);
         ++e.count;
+        platform::stop_point(platform::StopPoint::record_appended);
     }
-    e.wf.flush();
     if (reader.failed()) return Loaded::unreadable;
-    if (e.wf.failed()) return Loaded::disk_full;
+    if (e.count == 0) {
+        e.wf.append("");
+        ++e.count;
+    }
+    if (!e.wf.finish()) return Loaded::disk_full;
     return more ? Loaded::cut : Loaded::ok;
 }
 
@@ -390,17 +399,8 @@ void one_pass(Run& e) {
 
 Run* open_run = nullptr;
 
-// Closing the window with unsaved edits asks the exit command's question
-// first; "Cancel" goes on editing as if nothing had happened.
-bool close_with_question() {
-    Run& e = *open_run;
-    if (!e.modified) return true;
-    bool stay = cancel(143, 5 * e.rows - 10, "Abandon Edits");
-    small_font();
-    in.key = ev_none;
-    cfg.act = ev_none;
-    return !stay;
-}
+// Closing the window with unsaved edits asks the exit command's question first.
+bool close_with_question() { return open_run->may_leave(); }
 
 // An end from outside keeps a working file with unsaved edits, whole, for
 // the next opening to reuse; one without them goes as it would at the end.
@@ -457,23 +457,20 @@ void editfile(uint16_t x, uint16_t y, uint8_t rows, bool& saved, const std::stri
         return;
     }
     Loaded loaded = load(e, text.stream());
-    // An empty text offers one empty line, so that every key has a record to work on.
-    if ((loaded == Loaded::ok || loaded == Loaded::cut) && e.count == 0) {
-        e.put_line(++e.count, "");
-        if (e.wf.failed()) loaded = Loaded::disk_full;
-    }
     if (loaded != Loaded::ok && loaded != Loaded::cut) {
         std::string shown = name.substr(0, 30);
         if (loaded == Loaded::no_working_file) e.message("Cannot make " + e.working.substr(0, 30));
         else if (loaded == Loaded::unreadable) e.message("Cannot read " + shown);
         else e.message("Disk full - " + shown + " not loaded");
-        e.wf.close();
         // Only a working file this opening made is removed: it holds no edits.
-        if (loaded != Loaded::no_working_file) erase_file(e.working);
+        e.wf.abandon();
         close_window();
         return;
     }
-    if (loaded == Loaded::cut) e.message("Only the first " + std::to_string(e.count) + " lines loaded");
+    if (loaded == Loaded::cut) {
+        e.partial = true;
+        e.message("Only the first " + std::to_string(e.count) + " lines loaded");
+    }
     draw_status_frame(e);
     wins.first = true;
     e.col = static_cast<uint8_t>(std::clamp<int>(col, 1, 80));

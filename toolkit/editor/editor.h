@@ -12,17 +12,12 @@ namespace toolkit {
 constexpr size_t edit_line_length = 80;   // characters of one text line
 constexpr int edit_record_size = 81;      // a length byte and the characters
 
-// The steps of a save after which a crash can strike: the new text written
-// and synced, the backup's temporary link made, the backup in place.
-enum class SaveStep { none, written, linked, backed_up };
-
 // The editor's toolkit globals that outlive one editor run.
 struct EditorState {
     std::string basedir;   // directory prefix of the help file; empty: the current directory
     std::string filename;  // the name of the last completed save
     std::string search;    // Find's text, offered again by the next Find
     bool dropbool = false; // scratch flag that help hands to editfile as `saved`
-    SaveStep save_stop = SaveStep::none;  // tests only: where a save stops dead, as at a crash
 };
 
 inline EditorState editor;

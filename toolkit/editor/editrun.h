@@ -51,10 +51,17 @@ public:
     // A working file left by an earlier run: a regular file (not a link) of
     // whole records, at least one, opened for reading and writing.
     bool reuse(const std::string& path);
-    // A new empty file. An old file of that name is removed first and the new
-    // one created exclusively, so it is never someone else's file reached
-    // through a link.
-    bool create(const std::string& path);
+    // A new empty file, built under a temporary name beside path until
+    // finish() gives it its name: a file cut off by a kill while it is built
+    // never stands under path, where reuse() would take it for a whole text.
+    // Old files of both names are removed first and the new one created
+    // exclusively, so it is never someone else's file reached through a link.
+    bool build(const std::string& path);
+    // Puts the built file on the disk and gives it its name. False, the file
+    // still under its temporary name, when that fails.
+    bool finish();
+    // Closes the file and removes it when this object made it.
+    void abandon();
     int32_t records() const { return records_; }
 
     std::string read(int32_t index);
@@ -82,6 +89,8 @@ public:
 private:
     bool transfer(bool writing, int32_t index, char* data, std::size_t records);
     int fd_ = -1;
+    std::string name_;     // what the file stands under now, when this object made it
+    std::string path_;     // the name a built file gets when it is finished
     int32_t records_ = 0;
     std::vector<char> pending_;  // appended records not yet written
     bool failed_ = false;
@@ -96,6 +105,7 @@ struct Run {
     bool& saved;
     std::string dir;
     std::string name;     // current file name: the name parameter, then the last save's
+    std::string loaded;   // the name parameter: the file the text came from
     std::string working;  // the working file's name, fixed for the run
     WorkFile wf;
 
@@ -106,6 +116,7 @@ struct Run {
     uint8_t col = 1;      // cursor column, 1 to 81
     int32_t bb = 1, be = 1;  // block begin and end, linear positions
     bool modified = false;
+    bool partial = false; // the text holds only the first lines of its file
     bool redraw = true;
     bool done = false;    // the exit command was taken, or a file failed
 
@@ -150,16 +161,21 @@ struct Run {
     bool copy_text(const Span& b);
     bool move_block(const Span& b);
     bool move_characters(const Span& b);
+    static std::string characters(const std::string& f, const Span& b);
+    enum class Placed { in_line, own_line, no_room };
+    Placed put_characters(const std::string& piece, int32_t marked);
+    void mark_placed(Placed placed, int32_t chars);
     void insert_at_cursor(std::string& s, const std::string& piece);
     void cursor_to_line(int32_t line);
 
-    // messages and limits (editor.cpp)
+    // messages and limits (editor.cpp): every box that tells the user something
     void message(const std::string& text);
     std::string kept_message() const;
     bool room_for(int32_t lines);
 
     // commands (editor.cpp and editcommands.cpp)
     void exit_command();
+    bool may_leave();
     void print();
     void save();
     void find();

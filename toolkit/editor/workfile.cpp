@@ -70,6 +70,7 @@ std::string from_record(const char* r) {
 
 bool WorkFile::reuse(const std::string& path) {
     close();
+    name_.clear();
     int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat st{};
@@ -86,13 +87,48 @@ bool WorkFile::reuse(const std::string& path) {
     return true;
 }
 
-bool WorkFile::create(const std::string& path) {
+namespace {
+
+// The hidden name a working file is built under: ".tumblox.edt.part".
+std::string building_name(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    std::size_t at = slash == std::string::npos ? 0 : slash + 1;
+    return path.substr(0, at) + "." + path.substr(at) + ".part";
+}
+
+}  // namespace
+
+bool WorkFile::build(const std::string& path) {
     close();
+    path_ = path;
+    name_ = building_name(path);
+    // What a killed build left behind goes now.
+    ::unlink(name_.c_str());
     ::unlink(path.c_str());
-    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    fd_ = ::open(name_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd_ < 0) name_.clear();
     records_ = 0;
     failed_ = fd_ < 0;
     return fd_ >= 0;
+}
+
+bool WorkFile::finish() {
+    flush();
+    if (fd_ < 0 || failed_ || name_.empty()) return false;
+    // On the disk before it has its name, so that a power cut never leaves
+    // a file under that name whose records did not all arrive.
+    if (::fsync(fd_) != 0 || ::rename(name_.c_str(), path_.c_str()) != 0) {
+        failed_ = true;
+        return false;
+    }
+    name_ = path_;
+    return true;
+}
+
+void WorkFile::abandon() {
+    close();
+    if (!name_.empty()) ::unlink(name_.c_str());
+    name_.clear();
 }
 
 bool WorkFile::transfer(bool writing, int32_t index, char* data, std::size_t n) {
