@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/ports.h"
 #include "toolkit/editor/editor.h"
 #include "toolkit/editor/editrun.h"
 
@@ -115,9 +116,10 @@ bool WorkFile::build(const std::string& path) {
 bool WorkFile::finish() {
     flush();
     if (fd_ < 0 || failed_ || name_.empty()) return false;
-    // On the disk before it has its name, so that a power cut never leaves
-    // a file under that name whose records did not all arrive.
-    if (::fsync(fd_) != 0 || ::rename(name_.c_str(), path_.c_str()) != 0) {
+    // On the disk before it has its name, and the name on the disk after,
+    // so that a power cut never leaves a file under that name whose records
+    // did not all arrive.
+    if (::fsync(fd_) != 0 || !platform::rename_over(name_, path_)) {
         failed_ = true;
         return false;
     }
