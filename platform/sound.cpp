@@ -109,7 +109,10 @@ bool audible() {
 }
 
 int64_t samples_us(size_t n) { return static_cast<int64_t>(n) * 1'000'000 / device_rate(); }
-size_t us_samples(int64_t us) { return static_cast<size_t>(std::max<int64_t>(us, 0) * device_rate() / 1'000'000); }
+// Rounded up: the host's microseconds are the samples' time rounded down.
+size_t us_samples(int64_t us) {
+    return static_cast<size_t>((std::max<int64_t>(us, 0) * device_rate() + 999'999) / 1'000'000);
+}
 
 // The queue is kept this far ahead of the device while a sound lasts: the
 // device takes a whole buffer at once, at moments of its own, and plays

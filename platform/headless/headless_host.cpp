@@ -32,6 +32,7 @@ void HeadlessHost::power_on() {
     script_.clear();
     queued.clear();
     played.clear();
+    most_queued = 0;
     device_queue_.clear();
     silence_recorded_ = 0;
     stalled_ = false;
@@ -168,6 +169,7 @@ void HeadlessHost::take_buffer() {
 void HeadlessHost::queue_audio(const float* samples, size_t count) {
     if (record) queued.insert(queued.end(), samples, samples + count);
     device_queue_.insert(device_queue_.end(), samples, samples + count);
+    most_queued = std::max(most_queued, device_queue_.size());
 }
 
 int64_t HeadlessHost::audio_pending_us() {

@@ -72,6 +72,8 @@ public:
     // short: from the first buffer with sound in it, and silence after the
     // last sound for up to a second.
     std::vector<float> played;
+    // The most the device's queue held, in samples.
+    size_t most_queued = 0;
     int video_opens() const { return video_opens_; }
 
     // Writes the framebuffer, seen through the palette and the DAC, as a PNG.
