@@ -88,6 +88,7 @@ void BM_RandomSession(benchmark::State& state) {
         state.counters["virtual_s"] = virtual_s;
         state.counters["pieces_per_virtual_s"] = game::gameloop.settled / virtual_s;
         state.counters["real_s"] = real_s;
+        state.counters["times_real_time"] = virtual_s / real_s;
         fs::current_path(before);
     }
     fs::remove_all(dir);
