@@ -1,5 +1,9 @@
 // The sound card and the PC speaker. Everything plays synchronously for the
 // caller: a call returns when its sound is out (input keeps being collected).
+// The device takes whole buffers at moments of its own, so the queue is kept
+// a buffer and a half ahead of it while a sound lasts; a device that stops
+// taking holds a sound up to its length and a buffer, then sounds pass in
+// silence, in their own time, until it takes again.
 // The machine renders every sound at the audio device's own rate and hands
 // the host finished samples: the card's bytes resampled, the speaker's square
 // waves with band-limited edges, so no tone folds back below the device's
@@ -19,9 +23,10 @@ constexpr int sample_rate = 11025;
 bool sound_card_present();
 
 // Direct DAC output: one unsigned 8-bit sample; the next one follows
-// 1/11025 s later. sound_flush() ends the sound: it returns when what is
-// left of it fits in what the device takes next, so a sound that follows
-// at once follows without a gap.
+// 1/11025 s later. sound_flush() ends the sound: it returns once what is
+// left of it is within the lead the queue keeps ahead of the device (one
+// and a half of its buffers), so a sound that follows at once follows
+// without a gap.
 void dsp_write(uint8_t sample);
 void sound_flush();
 

@@ -274,9 +274,10 @@ void SdlHost::handle(const SDL_Event& event) {
                            : event.button.button == SDL_BUTTON_RIGHT  ? 1
                            : event.button.button == SDL_BUTTON_MIDDLE ? 2
                                                                       : -1;
+        const int64_t at = button_time(event.button);  // taken for every button, so none keeps another's
         if (button < 0) break;
         mouse_move(to_screen_x(event.button.x), to_screen_y(event.button.y));
-        mouse_button(button, event.type == SDL_MOUSEBUTTONDOWN, button_time(event.button));
+        mouse_button(button, event.type == SDL_MOUSEBUTTONDOWN, at);
         break;
     }
     case SDL_SYSWMEVENT:
@@ -302,10 +303,12 @@ void SdlHost::note_x_event(const SDL_SysWMmsg& msg) {
     default: return;
     }
     // The server's 32-bit milliseconds go round every 49.7 days.
-    x_last_ms_ += static_cast<int32_t>(static_cast<uint32_t>(ms) - static_cast<uint32_t>(x_last_ms_));
     if (x_offset_us_ == INT64_MAX) x_last_ms_ = static_cast<uint32_t>(ms);
+    else x_last_ms_ += static_cast<int32_t>(static_cast<uint32_t>(ms) - static_cast<uint32_t>(x_last_ms_));
     x_offset_us_ = std::min(x_offset_us_, now_us() - 1000 * x_last_ms_);
-    if (x.type == ButtonPress || x.type == ButtonRelease) x_button_us_ = 1000 * x_last_ms_ + x_offset_us_;
+    // The wheel's "buttons" 4 to 7 come from SDL as wheel events, which take no time.
+    const bool button = x.type == ButtonPress || x.type == ButtonRelease;
+    if (button && (x.xbutton.button < 4 || x.xbutton.button > 7)) x_button_us_ = 1000 * x_last_ms_ + x_offset_us_;
 }
 
 // The time the button moved, not the time the program got round to
