@@ -240,10 +240,11 @@ const RenderedSound* kept_sound(bool last) {
     return last && r.bytes.size() != n ? nullptr : &r;
 }
 
-// Keeps the sound just played, unless it was kept already.
+// Keeps the sound just played, unless it was kept already or was not
+// rendered whole (nobody listened to part of it).
 void keep_sound(bool was_kept) {
     Sound& s = machine().snd;
-    if (was_kept) return;
+    if (was_kept || s.run_wave.size() != resampled_length(s.run.size(), s.rate)) return;
     if (s.rendered.size() >= rendered_kept) s.rendered.erase(s.rendered.begin());
     s.rendered.push_back({std::move(s.run), s.rate, std::move(s.run_wave)});
 }
