@@ -20,7 +20,8 @@ public:
     // The mouse-driver check.
     virtual bool has_mouse() = 0;
     // The sound-card check: true when the host can play sound. The device
-    // itself may open later, at the latest on the first audio_rate().
+    // itself may open later, at the latest when first asked about (audio_rate,
+    // audio_buffer, audio_heard).
     virtual bool open_audio() = 0;
 
     // Local wall-clock time in microseconds since 1970-01-01 00:00 local time
