@@ -1,6 +1,7 @@
 // A whole session of play on the headless machine: 10,000 pieces under
 // random keys, through the real main loop, game overs and new games
-// included. Reports pieces per second of virtual play and the real time.
+// included, with a sound card that nobody listens to. Reports pieces per
+// second of virtual play and the real time.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -67,6 +68,7 @@ void BM_RandomSession(benchmark::State& state) {
         fs::create_directories(dir);
         fs::current_path(dir);
         platform::HeadlessHost host;
+        host.record = false;  // nobody listens: the sounds take their time unrendered
         host.power_on();
         platform::machine().snd.keep_log = false;
         platform::machine().args = {"-"};  // no closing animation
@@ -86,6 +88,7 @@ void BM_RandomSession(benchmark::State& state) {
         state.counters["virtual_s"] = virtual_s;
         state.counters["pieces_per_virtual_s"] = game::gameloop.settled / virtual_s;
         state.counters["real_s"] = real_s;
+        state.counters["times_real_time"] = virtual_s / real_s;
         fs::current_path(before);
     }
     fs::remove_all(dir);

@@ -64,6 +64,8 @@ for r in runs("screen_bench"):
 for r in runs("game_bench"):
     add("game: 10,000 pieces under random keys, real time", "%.2f s" % r["real_s"])
     add("game: the same, pieces a second of virtual play", "%.2f" % r["pieces_per_virtual_s"])
+    add("game: virtual play against real time (nobody listens)", "%.0f x" % r["times_real_time"], ">= 1,500 x",
+        met=r["times_real_time"] >= 1500)
 
 export_names = {
     "FrameCopyBaseline": "export: a copy of the whole frame (baseline)",

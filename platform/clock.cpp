@@ -40,9 +40,11 @@ int64_t next_tick_us(int64_t now) {
 
 void delay_ms(unsigned ms) {
     Machine& m = machine();
-    int64_t until = m.host->now_us() + int64_t{ms} * 1000;
-    if (m.snd.tone_hz > 0) speaker_tone_for(ms);
-    wait_until(until);
+    if (m.snd.tone_hz > 0) {
+        speaker_tone_for(ms);  // the tone takes the time, as a sound does
+        return;
+    }
+    wait_until(m.host->now_us() + int64_t{ms} * 1000);
 }
 
 Date get_date() {

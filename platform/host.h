@@ -22,7 +22,8 @@ public:
     // The mouse-driver check.
     virtual bool has_mouse() = 0;
     // The sound-card check: true when the host can play sound. The device
-    // itself may open later, at the latest on the first audio_rate().
+    // itself may open later, at the latest when first asked about (audio_rate,
+    // audio_buffer, audio_heard).
     virtual bool open_audio() = 0;
 
     // Local wall-clock time in microseconds since 1970-01-01 00:00 local time
@@ -47,11 +48,21 @@ public:
     // rule). The machine renders every sound at it, so the host hands the
     // samples on unchanged.
     virtual int audio_rate() = 0;
+    // How many samples the device takes from the queue at a time, as it
+    // reported when it opened. The machine keeps more than that queued while
+    // a sound lasts: a device that finds the queue short plays silence.
+    virtual int audio_buffer() { return 2048; }
+    // False when nobody can hear or record the sound: the machine then renders
+    // nothing and lets each sound's time pass in silence.
+    virtual bool audio_heard() { return true; }
     // Queues finished mono samples, -1 to 1, at audio_rate() on the device.
     // Should the device be gone, they still take their time, in silence.
     virtual void queue_audio(const float* samples, size_t count) = 0;
-    // Microseconds of queued audio not yet played.
+    // Microseconds of queued audio the device has not taken yet.
     virtual int64_t audio_pending_us() = 0;
+    // Forgets what is queued beyond the first keep samples (a device that
+    // stopped taking them).
+    virtual void drop_audio(size_t keep) { (void)keep; }
 
     // Ends the process with this exit code; never returns.
     [[noreturn]] virtual void halt(int code) = 0;

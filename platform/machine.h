@@ -105,11 +105,34 @@ struct SoundEvent {
     int hz = 0, ms = 0;                  // tone: frequency and length
 };
 
+// A sampled sound as the device's rate made it, kept to be played again.
+struct RenderedSound {
+    std::vector<uint8_t> bytes;
+    int rate = 0;
+    std::vector<float> wave;
+};
+
 struct Sound {
     bool card = false;
     int rate = 0;                        // the audio device's samples a second, 0 until asked
-    std::vector<uint8_t> chunk;          // sample bytes not yet handed to the host
-    Resampler resampler;                 // the sound being played, from 11,025 Hz to rate
+    int buffer = 0;                      // what the device takes at a time, in samples
+    // The sound being played: from its first piece until it ends.
+    bool open = false;
+    int64_t start_us = 0;                // when it began
+    int64_t lead_us = 0;                 // earlier sound still queued then
+    int64_t own_us = 0;                  // its own length so far
+    bool silent = false;                 // its time passes without the device (none, or stalled)
+    std::vector<float> staged;           // rendered, not yet queued
+    size_t staged_from = 0;              // of which queued already
+    int64_t stalled_pending_us = -1;     // what a device that stopped taking still held; -1: none stopped
+    // The sampled sound being collected.
+    std::vector<uint8_t> run;            // its bytes so far
+    size_t run_played = 0;               // of which played (or their time passed)
+    size_t emitted = 0;                  // output samples made for those
+    std::vector<float> run_wave;         // all of them, to be kept
+    int match = -1;                      // the kept sound it began like; -1 none yet, -2 none can
+    size_t matched = 0;                  // bytes compared with it
+    std::vector<RenderedSound> rendered; // samples already resampled, newest last
     bool sample_run_open = false;        // dsp_write since the last flush
     int tone_hz = 0;                     // console tone generator, 0 = off
     std::vector<SoundEvent> log;

@@ -111,11 +111,20 @@ MouseState mouse_status() {
     return {mo.x, mo.y, mo.buttons};
 }
 
+namespace {
+// A poll that read a press or a release found something: the rest of it
+// (the keyboard check) must not sleep as after a poll that found nothing.
+void found_button_event(uint16_t count) {
+    if (count > 0) machine().empty_polls = 0;
+}
+}  // namespace
+
 ButtonReport mouse_presses(int button) {
     apply_due();
     auto& c = machine().mouse.count[button];
     ButtonReport r{c.presses, c.press_x, c.press_y};
     c.presses = 0;
+    found_button_event(r.count);
     return r;
 }
 
@@ -124,6 +133,7 @@ ButtonReport mouse_releases(int button) {
     auto& c = machine().mouse.count[button];
     ButtonReport r{c.releases, c.release_x, c.release_y};
     c.releases = 0;
+    found_button_event(r.count);
     return r;
 }
 

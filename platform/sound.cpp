@@ -15,6 +15,8 @@ namespace {
 // Sample bytes go out in pieces of about 20 ms, so playback keeps pace with
 // the program without a call per byte.
 constexpr size_t chunk_bytes = sample_rate / 50;
+// Sampled sounds kept resampled: the game has six.
+constexpr size_t rendered_kept = 8;
 constexpr float speaker_level = 0.5f;
 
 // One low-pass kernel serves both renderers: a Blackman-windowed sinc that
@@ -87,58 +89,208 @@ SoundEvent event_of(SoundEvent::Kind kind) {
     return e;
 }
 
-// The device's rate, asked once: the host may open its device only now.
+// The device's rate and buffer, asked once: the host may open its device
+// only now. Resampled sounds of another rate are of no more use.
 int device_rate() {
-    Sound& s = machine().snd;
-    if (s.rate <= 0) s.rate = machine().host->audio_rate();
+    Machine& m = machine();
+    Sound& s = m.snd;
+    if (s.rate <= 0) {
+        s.rate = m.host->audio_rate();
+        s.buffer = std::max(1, m.host->audio_buffer());
+        std::erase_if(s.rendered, [&](const RenderedSound& r) { return r.rate != s.rate; });
+    }
     return s.rate;
 }
 
-// Hands one finished piece to the host and waits until all but that piece
-// have played; without a card the piece's time passes in silence.
-void play(std::span<const float> wave, int64_t piece_us) {
+// Somebody hears or records what is rendered.
+bool audible() {
     Machine& m = machine();
-    if (m.snd.card && !wave.empty()) {
-        m.host->queue_audio(wave.data(), wave.size());
-        int64_t pending = m.host->audio_pending_us();
-        if (pending > piece_us) wait_until(m.host->now_us() + (pending - piece_us));
-    } else if (piece_us > 0) {
-        wait_until(m.host->now_us() + piece_us);
+    return m.snd.card && m.host->audio_heard();
+}
+
+int64_t samples_us(size_t n) { return static_cast<int64_t>(n) * 1'000'000 / device_rate(); }
+// Rounded up: the host's microseconds are the samples' time rounded down.
+size_t us_samples(int64_t us) {
+    return static_cast<size_t>((std::max<int64_t>(us, 0) * device_rate() + 999'999) / 1'000'000);
+}
+
+// The queue is kept this far ahead of the device while a sound lasts: the
+// device takes a whole buffer at once, at moments of its own, and plays
+// silence for what it does not find. Pieces go on top of it up to half a
+// buffer more, so it never holds more than two buffers.
+size_t ahead_samples() { return static_cast<size_t>(machine().snd.buffer) * 3 / 2; }
+size_t piece_samples() { return static_cast<size_t>(machine().snd.buffer) / 2; }
+
+// A device that took nothing for the sound's whole length and a buffer more
+// has stopped: all but one buffer of the queue goes, the rest of the sound
+// passes in silence, and so does every sound until the device takes again.
+void give_up_on_device() {
+    Machine& m = machine();
+    Sound& s = m.snd;
+    m.host->drop_audio(static_cast<size_t>(s.buffer));
+    s.stalled_pending_us = m.host->audio_pending_us();
+    s.silent = true;
+    s.staged.clear();
+    s.staged_from = 0;
+}
+
+// Waits until the queue is below the lead it keeps, so that another piece
+// may go on it; at most until the sound's own length and a buffer have
+// passed. False when the device stopped taking.
+bool wait_for_room() {
+    Machine& m = machine();
+    Sound& s = m.snd;
+    const int64_t ahead_us = samples_us(ahead_samples());
+    for (;;) {
+        const int64_t pending = m.host->audio_pending_us();
+        if (pending < ahead_us) return true;
+        const int64_t now = m.host->now_us();
+        const int64_t deadline = s.start_us + s.lead_us + s.own_us + samples_us(static_cast<size_t>(s.buffer));
+        if (now >= deadline) {
+            give_up_on_device();
+            return false;
+        }
+        // The device takes whole buffers, so the queue falls in steps: look
+        // again when it would have fallen below the lead, or a little later.
+        wait_until(std::min(deadline, now + std::max<int64_t>(pending - ahead_us + 1, 1000)));
     }
 }
 
-void wait_for_audio() {
+// Hands staged samples to the host, keeping the queue between the lead and
+// half a buffer above it. Until the sound ends, nothing goes while the queue
+// and the staged samples together fall short of the lead: a device that took
+// its buffer between two small pieces would find half of it missing.
+void feed(bool ending) {
     Machine& m = machine();
-    if (m.snd.card) wait_until(m.host->now_us() + m.host->audio_pending_us());
+    Sound& s = m.snd;
+    while (!s.silent && s.staged_from < s.staged.size()) {
+        const size_t left = s.staged.size() - s.staged_from;
+        size_t pending = us_samples(m.host->audio_pending_us());
+        if (pending >= ahead_samples()) {
+            if (!wait_for_room()) break;
+            pending = us_samples(m.host->audio_pending_us());
+        }
+        if (!ending && pending + left < ahead_samples()) return;
+        const size_t n = std::min(left, ahead_samples() + piece_samples() - std::min(pending, ahead_samples()));
+        m.host->queue_audio(s.staged.data() + s.staged_from, n);
+        s.staged_from += n;
+    }
+    s.staged.clear();
+    s.staged_from = 0;
+}
+
+void begin_sound() {
+    Machine& m = machine();
+    Sound& s = m.snd;
+    if (s.open) return;
+    s.open = true;
+    s.start_us = m.host->now_us();
+    s.own_us = 0;
+    s.silent = !audible();
+    if (s.silent) return;
+    device_rate();
+    s.lead_us = m.host->audio_pending_us();
+    if (s.stalled_pending_us >= 0 && s.lead_us == s.stalled_pending_us) s.silent = true;  // still stopped
+    else s.stalled_pending_us = -1;
+}
+
+// One piece of the sound being played, own_us long: on the device, or, when
+// the sound is silent, in its time only.
+void play(std::span<const float> wave, int64_t own_us) {
+    Sound& s = machine().snd;
+    begin_sound();
+    s.own_us += own_us;
+    if (!s.silent) {
+        s.staged.insert(s.staged.end(), wave.begin(), wave.end());
+        feed(false);
+    }
+    if (s.silent) wait_until(s.start_us + s.own_us);
+}
+
+// The sound is over for the program once what is left of it is within the
+// lead: the next sound then queues behind it before the device runs short.
+void end_sound() {
+    Sound& s = machine().snd;
+    if (!s.open) return;
+    feed(true);
+    if (!s.silent) wait_for_room();
+    if (s.silent) wait_until(s.start_us + s.own_us);
+    s.open = false;
 }
 
 int64_t bytes_us(size_t bytes) { return static_cast<int64_t>(bytes) * 1'000'000 / sample_rate; }
 
-// The collected card bytes out, the sound ended when last.
+// The kept resampled sound whose bytes begin as the run's n bytes do (and,
+// for the last piece, end there too), or none.
+const RenderedSound* kept_sound(bool last) {
+    Sound& s = machine().snd;
+    const size_t n = s.run.size();
+    auto begins_like = [&](const RenderedSound& r, size_t from) {
+        return r.rate == s.rate && r.bytes.size() >= n &&
+               std::equal(s.run.begin() + static_cast<long>(from), s.run.end(), r.bytes.begin() + static_cast<long>(from));
+    };
+    if (s.match >= 0 && !begins_like(s.rendered[s.match], s.matched)) s.match = -2;
+    if (s.match == -1) {
+        auto it = std::find_if(s.rendered.begin(), s.rendered.end(), [&](const RenderedSound& r) { return begins_like(r, 0); });
+        s.match = it == s.rendered.end() ? -2 : static_cast<int>(it - s.rendered.begin());
+    }
+    if (s.match < 0) return nullptr;
+    s.matched = n;
+    const RenderedSound& r = s.rendered[s.match];
+    return last && r.bytes.size() != n ? nullptr : &r;
+}
+
+// Keeps the sound just played, unless it was kept already or was not
+// rendered whole (nobody listened to part of it).
+void keep_sound(bool was_kept) {
+    Sound& s = machine().snd;
+    if (was_kept || s.run_wave.size() != resampled_length(s.run.size(), s.rate)) return;
+    if (s.rendered.size() >= rendered_kept) s.rendered.erase(s.rendered.begin());
+    s.rendered.push_back({std::move(s.run), s.rate, std::move(s.run_wave)});
+}
+
+void start_run() {
+    Sound& s = machine().snd;
+    s.run.clear();
+    s.run_wave.clear();
+    s.run_played = s.emitted = s.matched = 0;
+    s.match = -1;
+}
+
+// The collected card bytes out, the sound ended when last. Each sampled sound
+// is resampled once for the device; played again, it comes from what was kept.
 void play_chunk(bool last) {
     Sound& s = machine().snd;
-    if (s.chunk.empty() && !last) return;
-    if (s.card) {
-        int rate = device_rate();
-        std::vector<float> wave = resample(s.resampler, s.chunk, rate, last);
-        play(wave, static_cast<int64_t>(wave.size()) * 1'000'000 / rate);
-    } else {
-        play({}, bytes_us(s.chunk.size()));
+    const size_t n = s.run.size();
+    if (n == s.run_played && !last) return;
+    const int64_t own_us = bytes_us(n) - bytes_us(s.run_played);
+    s.run_played = n;
+    if (!audible()) {
+        play({}, own_us);
+        return;
     }
-    s.chunk.clear();
+    const int rate = device_rate();
+    const size_t ready = last ? resampled_length(n, rate) : resampled_ready(n, rate);
+    const RenderedSound* kept = kept_sound(last);
+    std::vector<float> piece = kept ? std::vector<float>(kept->wave.begin() + static_cast<long>(s.emitted),
+                                                         kept->wave.begin() + static_cast<long>(ready))
+                                    : resample(s.run, s.emitted, ready, rate);
+    s.emitted = ready;
+    s.run_wave.insert(s.run_wave.end(), piece.begin(), piece.end());
+    if (last) keep_sound(kept != nullptr);
+    play(piece, own_us);
 }
 
 // The speaker's sound: rendered for the device, or just its time without one.
 void play_speaker(std::span<const uint32_t> intervals_ns) {
-    Sound& s = machine().snd;
-    if (!s.card) {
-        int64_t ns = std::accumulate(intervals_ns.begin(), intervals_ns.end(), int64_t{0});
+    const int64_t ns = std::accumulate(intervals_ns.begin(), intervals_ns.end(), int64_t{0});
+    begin_sound();
+    if (!audible()) {
         play({}, ns / 1000);
-        return;
+    } else {
+        play(render_speaker(intervals_ns, device_rate()), ns / 1000);
     }
-    int rate = device_rate();
-    std::vector<float> wave = render_speaker(intervals_ns, rate);
-    play(wave, static_cast<int64_t>(wave.size()) * 1'000'000 / rate);
+    end_sound();
 }
 
 }  // namespace
@@ -169,38 +321,30 @@ std::vector<float> render_speaker(std::span<const uint32_t> intervals_ns, int ra
     return out;
 }
 
-std::vector<float> resample(Resampler& r, std::span<const uint8_t> bytes, int rate, bool last) {
-    if (!r.started) {
-        // Silence before the sound's first sample, as far as the filter reaches.
-        r.input.assign(half_taps, 0.0f);
-        r.next = half_taps;
-        r.started = true;
-    }
-    for (uint8_t b : bytes) r.input.push_back((static_cast<float>(b) - 128.0f) / 128.0f);
-    const auto real_end = static_cast<double>(r.input.size());
-    if (last) r.input.insert(r.input.end(), half_taps + 1, 0.0f);  // and silence after it
-
+std::vector<float> resample(std::span<const uint8_t> bytes, size_t from, size_t to, int rate) {
     const Kernel& k = kernel();
-    const double step = static_cast<double>(sample_rate) / rate;
+    const auto n = static_cast<long>(bytes.size());
     std::vector<float> out;
-    const double reach = last ? real_end : static_cast<double>(r.input.size()) - half_taps - 1;
-    while (r.next < reach) {
-        auto centre = static_cast<long>(r.next);
+    out.reserve(to > from ? to - from : 0);
+    for (size_t i = from; i < to; ++i) {
+        const double at = static_cast<double>(i) * sample_rate / rate;
+        const auto centre = static_cast<long>(at);
         double sum = 0;
-        for (long j = centre - half_taps + 1; j <= centre + half_taps; ++j)
-            sum += r.input[j] * lookup(k.pulse, r.next - static_cast<double>(j));
+        for (long j = std::max(centre - half_taps + 1, 0L); j <= std::min(centre + half_taps, n - 1); ++j)
+            sum += (static_cast<float>(bytes[j]) - 128.0f) / 128.0f * lookup(k.pulse, at - static_cast<double>(j));
         out.push_back(static_cast<float>(std::clamp(sum, -1.0, 1.0)));  // a full-scale sample rings past its peak
-        r.next += step;
     }
-    if (last) {
-        r = Resampler{};
-        return out;
-    }
-    // Keep only what the next outputs still reach.
-    auto drop = std::max(0L, static_cast<long>(r.next) - half_taps);
-    r.input.erase(r.input.begin(), r.input.begin() + drop);
-    r.next -= static_cast<double>(drop);
     return out;
+}
+
+size_t resampled_length(size_t n, int rate) {
+    const auto r = static_cast<uint64_t>(rate);
+    return static_cast<size_t>((n * r + sample_rate - 1) / sample_rate);
+}
+
+size_t resampled_ready(size_t n, int rate) {
+    // An output needs the inputs up to half_taps past its place.
+    return n > half_taps + 1 ? resampled_length(n - half_taps - 1, rate) : 0;
 }
 
 bool sound_card_present() {
@@ -211,19 +355,20 @@ bool sound_card_present() {
 
 void dsp_write(uint8_t sample) {
     Sound& s = machine().snd;
-    if (s.keep_log) {
-        if (!s.sample_run_open) s.log.push_back(event_of(SoundEvent::samples));
-        s.log.back().bytes.push_back(sample);
+    if (!s.sample_run_open) {
+        if (s.keep_log) s.log.push_back(event_of(SoundEvent::samples));
+        start_run();
     }
+    if (s.keep_log) s.log.back().bytes.push_back(sample);
     s.sample_run_open = true;
-    s.chunk.push_back(sample);
-    if (s.chunk.size() >= chunk_bytes) play_chunk(false);
+    s.run.push_back(sample);
+    if (s.run.size() - s.run_played >= chunk_bytes) play_chunk(false);
 }
 
 void sound_flush() {
     Sound& s = machine().snd;
     if (s.sample_run_open) play_chunk(true);
-    wait_for_audio();
+    end_sound();
     s.sample_run_open = false;  // the next sample starts a sound of its own
 }
 
@@ -236,7 +381,6 @@ void speaker_flips(std::span<const uint32_t> intervals_ns) {
         s.log.push_back(std::move(e));
     }
     play_speaker(intervals_ns);
-    wait_for_audio();
 }
 
 void tone_on(int hz) {
@@ -256,15 +400,12 @@ void speaker_tone_for(unsigned ms) {
         e.ms = static_cast<int>(ms);
         s.log.push_back(std::move(e));
     }
-    if (!s.card) return;  // the delay itself keeps the time
     // The tone as the speaker's flips: whole half periods, then the rest of ms.
     const auto half_ns = static_cast<uint32_t>(500'000'000 / s.tone_hz);
     int64_t left_ns = int64_t{ms} * 1'000'000;
     std::vector<uint32_t> intervals(static_cast<size_t>(left_ns / half_ns), half_ns);
     if (int64_t rest = left_ns % half_ns; rest > 0) intervals.push_back(static_cast<uint32_t>(rest));
-    const int rate = device_rate();
-    std::vector<float> wave = render_speaker(intervals, rate);
-    machine().host->queue_audio(wave.data(), wave.size());
+    play_speaker(intervals);
 }
 
 }  // namespace platform

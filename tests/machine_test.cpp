@@ -97,7 +97,12 @@ TEST_F(Bench, soundsTakeTheirTimeAndAreRecorded) {
     int64_t t0 = host.time_us();
     for (int i = 0; i < 11025; ++i) dsp_write(static_cast<uint8_t>(i));
     sound_flush();
-    EXPECT_NEAR(host.time_us() - t0, 1'000'000, 30'000);
+    // Over for the program once the rest is within the lead the queue keeps
+    // (one and a half of the device's buffers), the device's own buffer
+    // still playing: never later than the sound's end and a buffer.
+    const int64_t buffer_us = int64_t{host.buffer} * 1'000'000 / host.rate;
+    EXPECT_GE(host.time_us() - t0, 1'000'000 - 5 * buffer_us / 2);
+    EXPECT_LE(host.time_us() - t0, 1'000'000 + buffer_us);
     std::vector<uint32_t> flips(200, 500'000);  // 1000 Hz for 0.1 s
     speaker_flips(flips);
     tone_on(600);

@@ -32,9 +32,9 @@ class SoundOut : public Bench {
 protected:
     // What the host was handed for the sound of event n.
     std::vector<float> played(uint8_t n) {
-        host.played.clear();
+        host.queued.clear();
         game::soundfx(n);
-        return host.played;
+        return host.queued;
     }
 };
 

@@ -32,7 +32,13 @@ void HeadlessHost::power_on() {
     kill = Kill{};
     machine().snd.keep_log = true;
     script_.clear();
+    queued.clear();
     played.clear();
+    most_queued = 0;
+    device_queue_.clear();
+    silence_recorded_ = 0;
+    stalled_ = false;
+    next_take_ = now_;
     first_frame.clear();
     presents_ = 0;
 }
@@ -40,7 +46,7 @@ void HeadlessHost::power_on() {
 void HeadlessHost::set_time(int year, int month, int day, int hour, int minute, double second) {
     now_ = days_from_civil(year, month, day) * 86'400'000'000 +
            (int64_t{hour} * 3600 + int64_t{minute} * 60) * 1'000'000 + static_cast<int64_t>(second * 1e6);
-    audio_end_ = now_;
+    next_take_ = now_;  // the device's pace goes on from the new time
 }
 
 void HeadlessHost::after(int64_t delay_us, std::function<void()> action) {
@@ -92,16 +98,26 @@ bool HeadlessHost::open_video() {
 
 int64_t HeadlessHost::now_us() {
     now_ += clock_step_us;
-    deliver_due();
+    run_device();
     return now_;
 }
 
+void HeadlessHost::busy(int64_t us) {
+    now_ += us;
+    run_device();
+}
+
+// Scripted input reaches the machine as the window's does: when the program
+// looks, each event with the time it happened.
 bool HeadlessHost::deliver_due() {
     bool any = false;
     while (!script_.empty() && script_.front().at <= now_) {
-        auto action = std::move(script_.front().action);
+        Event e = std::move(script_.front());
         script_.pop_front();
-        action();
+        delivering_ = true;
+        event_time_ = e.at;
+        e.action();
+        delivering_ = false;
         any = true;
     }
     return any;
@@ -112,6 +128,7 @@ void HeadlessHost::pump(int64_t timeout_us) {
     int64_t until = now_ + timeout_us;
     if (!script_.empty()) until = std::min(until, script_.front().at);
     now_ = until;
+    run_device();
     deliver_due();
 }
 
@@ -119,12 +136,51 @@ void HeadlessHost::present() {
     if (presents_++ == 0) first_frame = machine().gfx.screen;
 }
 
-void HeadlessHost::queue_audio(const float* samples, size_t count) {
-    if (machine().snd.keep_log) played.insert(played.end(), samples, samples + count);
-    audio_end_ = std::max(audio_end_, now_) + static_cast<int64_t>(count) * 1'000'000 / rate;
+void HeadlessHost::resume() {
+    if (!stalled_) return;
+    stalled_ = false;
+    next_take_ = now_;
+    take_rest_ = 0;
 }
 
-int64_t HeadlessHost::audio_pending_us() { return std::max<int64_t>(0, audio_end_ - now_); }
+// The device's buffers fall due one after another on the virtual clock.
+void HeadlessHost::run_device() {
+    const int64_t period_units = int64_t{buffer} * 1'000'000;
+    while (!stalled_ && next_take_ <= now_) {
+        const bool idle = device_queue_.empty() && (played.empty() || silence_recorded_ >= static_cast<size_t>(rate));
+        // An idle device takes nothing worth a buffer at a time: straight to the
+        // last buffer due.
+        const int64_t skip = idle ? std::max<int64_t>(0, (now_ - next_take_) * rate / period_units - 1) : 0;
+        if (!idle) take_buffer();
+        const int64_t units = period_units * (skip + 1) + take_rest_;
+        next_take_ += units / rate;
+        take_rest_ = units % rate;
+    }
+}
+
+void HeadlessHost::take_buffer() {
+    const size_t n = std::min(device_queue_.size(), static_cast<size_t>(buffer));
+    if (record && (n > 0 || !played.empty())) {
+        played.insert(played.end(), device_queue_.begin(), device_queue_.begin() + static_cast<long>(n));
+        played.insert(played.end(), static_cast<size_t>(buffer) - n, 0.0f);
+        silence_recorded_ = n > 0 ? static_cast<size_t>(buffer) - n : silence_recorded_ + static_cast<size_t>(buffer);
+    }
+    device_queue_.erase(device_queue_.begin(), device_queue_.begin() + static_cast<long>(n));
+}
+
+void HeadlessHost::queue_audio(const float* samples, size_t count) {
+    if (record) queued.insert(queued.end(), samples, samples + count);
+    device_queue_.insert(device_queue_.end(), samples, samples + count);
+    most_queued = std::max(most_queued, device_queue_.size());
+}
+
+int64_t HeadlessHost::audio_pending_us() {
+    return static_cast<int64_t>(device_queue_.size()) * 1'000'000 / rate;
+}
+
+void HeadlessHost::drop_audio(size_t keep) {
+    if (device_queue_.size() > keep) device_queue_.resize(keep);
+}
 
 void HeadlessHost::halt(int code) { throw Halted{code}; }
 

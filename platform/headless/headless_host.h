@@ -1,6 +1,10 @@
 // The test host: a machine with a virtual clock, scripted input and recorded
 // output. Every clock read moves virtual time on by a small step and every
 // wait by its length, so the program's busy waits end and runs repeat exactly.
+// It behaves as the real devices do: input reaches the machine only when the
+// program looks for events (Host::pump), stamped with the time it happened,
+// as the window stamps it with the X server's time; the audio device takes
+// whole buffers from the queue at its own pace on the virtual clock.
 #pragma once
 
 #include <cstdint>
@@ -25,7 +29,9 @@ public:
     bool vga = true;
     bool mouse = true;
     bool audio = true;
-    int rate = 48000;  // the audio device's rate
+    int rate = 48000;     // the audio device's rate
+    int buffer = 2048;    // the samples it takes at a time
+    bool record = true;   // it records what it takes; without, nobody hears the sound
     int64_t clock_step_us = 20;
 
     HeadlessHost();
@@ -48,13 +54,27 @@ public:
     // A tap: press and release handed over in one batch, as a touchpad does.
     void tap(int x, int y, int button = 0, int64_t delay_us = 0);
     bool script_empty() const { return script_.empty(); }
+    // The program works for us without looking for events (a long drawing):
+    // the clock moves on, input made meanwhile waits for the next look.
+    void busy(int64_t us);
+
+    // The audio device stops taking buffers (a suspended sound server) and
+    // takes them again, its first at once.
+    void stall() { stalled_ = true; }
+    void resume();
 
     int presents() const { return presents_; }
     // The framebuffer as the first present showed it.
     std::vector<uint8_t> first_frame;
-    // Every sample the machine queued at rate, while the machine keeps its
-    // sound log (tests clear it between sounds).
+    // Every sample the machine queued at rate, while the host records
+    // (tests clear it between sounds).
+    std::vector<float> queued;
+    // What the device took, buffer by buffer, silence where the queue ran
+    // short: from the first buffer with sound in it, and silence after the
+    // last sound for up to a second.
     std::vector<float> played;
+    // The most the device's queue held, in samples.
+    size_t most_queued = 0;
     int video_opens() const { return video_opens_; }
 
     // Writes the framebuffer, seen through the palette and the DAC, as a PNG.
@@ -65,12 +85,15 @@ public:
     bool has_mouse() override { return mouse; }
     bool open_audio() override { return audio; }
     int64_t now_us() override;
-    int64_t event_time_us() override { return now_; }
+    int64_t event_time_us() override { return delivering_ ? event_time_ : now_; }
     void pump(int64_t timeout_us) override;
     void present() override;
     int audio_rate() override { return rate; }
+    int audio_buffer() override { return buffer; }
+    bool audio_heard() override { return record; }
     void queue_audio(const float* samples, size_t count) override;
     int64_t audio_pending_us() override;
+    void drop_audio(size_t keep) override;
     [[noreturn]] void halt(int code) override;
 
     // The failure switch of a kill: the program stops dead the (after + 1)th
@@ -90,9 +113,17 @@ private:
         std::function<void()> action;
     };
     bool deliver_due();
+    void run_device();
+    void take_buffer();
 
     int64_t now_ = 0;
-    int64_t audio_end_ = 0;
+    bool delivering_ = false;
+    int64_t event_time_ = 0;        // the time of the event being handed on
+    std::deque<float> device_queue_;
+    int64_t next_take_ = 0;         // when the device takes its next buffer
+    int64_t take_rest_ = 0;         // what the integer division left of its period
+    bool stalled_ = false;
+    size_t silence_recorded_ = 0;   // samples of silence at the end of played
     uint64_t next_order_ = 0;
     std::deque<Event> script_;
     int presents_ = 0;

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <thread>
 
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -79,6 +80,18 @@ void say_no_display() {
     const char* name = std::getenv("DISPLAY");
     if (name && *name) std::fprintf(stderr, "Tumblox: cannot open the display %s - is DISPLAY set?\n", name);
     else std::fprintf(stderr, "Tumblox: cannot open a display - DISPLAY is not set\n");
+}
+
+// The device's thread: a whole buffer from the queue, silence for what is
+// missing.
+void SDLCALL take_buffer(void* userdata, Uint8* stream, int len) {
+    auto& queue = *static_cast<std::deque<float>*>(userdata);
+    auto* out = reinterpret_cast<float*>(stream);
+    const size_t want = static_cast<size_t>(len) / sizeof(float);
+    const size_t n = std::min(want, queue.size());
+    std::copy_n(queue.begin(), n, out);
+    std::fill(out + n, out + want, 0.0f);
+    queue.erase(queue.begin(), queue.begin() + static_cast<long>(n));
 }
 
 int clamp_x(int x) { return std::clamp(x, 0, screen_width - 1); }
@@ -162,7 +175,12 @@ bool SdlHost::open_video() {
         close_video();
         return false;
     }
-    if (!std::strcmp(SDL_GetCurrentVideoDriver(), "x11")) XSetIOErrorHandler(on_display_lost);
+    if (!std::strcmp(SDL_GetCurrentVideoDriver(), "x11")) {
+        XSetIOErrorHandler(on_display_lost);
+        // The X events themselves, for the server's time of each button event.
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+        x_times_ = true;
+    }
     SDL_ShowCursor(SDL_DISABLE);  // the machine draws its own pointer
     SDL_StartTextInput();
     pads_.open();
@@ -198,6 +216,8 @@ void SdlHost::open_audio_device() {
     want.format = AUDIO_F32SYS;
     want.channels = 1;
     want.samples = 2048;  // about 43 ms a buffer: the device's thread wakes seldom
+    want.callback = take_buffer;
+    want.userdata = &audio_queue_;
     // The device's own rate: the machine renders for it, SDL converts nothing.
     audio_ = quietly([&] { return SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE); });
     if (!audio_) {
@@ -205,12 +225,23 @@ void SdlHost::open_audio_device() {
         return;
     }
     audio_rate_ = have.freq;
+    audio_buffer_ = have.samples > 0 ? have.samples : want.samples;
     SDL_PauseAudioDevice(audio_, 0);
 }
 
 int SdlHost::audio_rate() {
     open_audio_device();
     return audio_rate_;
+}
+
+int SdlHost::audio_buffer() {
+    open_audio_device();
+    return audio_buffer_;
+}
+
+bool SdlHost::audio_heard() {
+    open_audio_device();
+    return audio_ != 0;
 }
 
 void SdlHost::close_audio() {
@@ -273,18 +304,56 @@ void SdlHost::handle(const SDL_Event& event) {
                            : event.button.button == SDL_BUTTON_RIGHT  ? 1
                            : event.button.button == SDL_BUTTON_MIDDLE ? 2
                                                                       : -1;
+        const int64_t at = button_time(event.button);  // taken for every button, so none keeps another's
         if (button < 0) break;
         mouse_move(to_screen_x(event.button.x), to_screen_y(event.button.y));
-        // The time the button moved, not the time the program got round
-        // to collecting it: a click made while the program was busy is due
-        // at once, press and release together, as on the PC.
-        const int64_t age_ms = static_cast<int64_t>(SDL_GetTicks() - event.button.timestamp);
-        mouse_button(button, event.type == SDL_MOUSEBUTTONDOWN, now_us() - 1000 * std::max<int64_t>(age_ms, 0));
+        mouse_button(button, event.type == SDL_MOUSEBUTTONDOWN, at);
         break;
     }
+    case SDL_SYSWMEVENT:
+        note_x_event(*event.syswm.msg);
+        break;
     default:
         break;
     }
+}
+
+// SDL hands each X event over just before what it makes of it, so a button
+// event's X time is at hand when its SDL event comes.
+void SdlHost::note_x_event(const SDL_SysWMmsg& msg) {
+    if (msg.subsystem != SDL_SYSWM_X11) return;
+    const XEvent& x = msg.msg.x11.event;
+    Time ms = 0;
+    switch (x.type) {
+    case ButtonPress:
+    case ButtonRelease: ms = x.xbutton.time; break;
+    case MotionNotify: ms = x.xmotion.time; break;
+    case KeyPress:
+    case KeyRelease: ms = x.xkey.time; break;
+    default: return;
+    }
+    // The server's 32-bit milliseconds go round every 49.7 days.
+    if (x_offset_us_ == INT64_MAX) x_last_ms_ = static_cast<uint32_t>(ms);
+    else x_last_ms_ += static_cast<int32_t>(static_cast<uint32_t>(ms) - static_cast<uint32_t>(x_last_ms_));
+    x_offset_us_ = std::min(x_offset_us_, now_us() - 1000 * x_last_ms_);
+    // The wheel's "buttons" 4 to 7 come from SDL as wheel events, which take no time.
+    const bool button = x.type == ButtonPress || x.type == ButtonRelease;
+    if (button && (x.xbutton.button < 4 || x.xbutton.button > 7)) x_button_us_ = 1000 * x_last_ms_ + x_offset_us_;
+}
+
+// The time the button moved, not the time the program got round to
+// collecting it: a click made while the program was busy is due at once,
+// press and release together, as on the PC. The X server says when; without
+// it SDL's stamp, made when SDL read the event, is the best there is.
+int64_t SdlHost::button_time(const SDL_MouseButtonEvent& button) {
+    const int64_t now = now_us();
+    if (x_times_ && x_button_us_ >= 0) {
+        const int64_t at = std::min(x_button_us_, now);
+        x_button_us_ = -1;
+        return at;
+    }
+    const int64_t age_ms = static_cast<int64_t>(SDL_GetTicks() - button.timestamp);
+    return now - 1000 * std::max<int64_t>(age_ms, 0);
 }
 
 SdlHost::Layout SdlHost::layout(const SDL_Surface* surface) const {
@@ -349,7 +418,9 @@ void SdlHost::first_frame_shown() {
 void SdlHost::queue_audio(const float* samples, size_t count) {
     if (count == 0) return;
     if (audio_) {
-        SDL_QueueAudio(audio_, samples, static_cast<Uint32>(count * sizeof(float)));
+        SDL_LockAudioDevice(audio_);
+        audio_queue_.insert(audio_queue_.end(), samples, samples + count);
+        SDL_UnlockAudioDevice(audio_);
         return;
     }
     silent_end_us_ = std::max(silent_end_us_, now_us()) + static_cast<int64_t>(count) * 1'000'000 / audio_rate_;
@@ -357,7 +428,17 @@ void SdlHost::queue_audio(const float* samples, size_t count) {
 
 int64_t SdlHost::audio_pending_us() {
     if (!audio_) return std::max<int64_t>(0, silent_end_us_ - now_us());
-    return static_cast<int64_t>(SDL_GetQueuedAudioSize(audio_) / sizeof(float)) * 1'000'000 / audio_rate_;
+    SDL_LockAudioDevice(audio_);
+    const size_t queued = audio_queue_.size();
+    SDL_UnlockAudioDevice(audio_);
+    return static_cast<int64_t>(queued) * 1'000'000 / audio_rate_;
+}
+
+void SdlHost::drop_audio(size_t keep) {
+    if (!audio_) return;
+    SDL_LockAudioDevice(audio_);
+    if (audio_queue_.size() > keep) audio_queue_.resize(keep);
+    SDL_UnlockAudioDevice(audio_);
 }
 
 void SdlHost::halt(int code) {

@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <deque>
 
 #include "platform/host.h"
 #include "platform/machine.h"
@@ -42,8 +43,11 @@ public:
     void present() override;
 
     int audio_rate() override;
+    int audio_buffer() override;
+    bool audio_heard() override;
     void queue_audio(const float* samples, size_t count) override;
     int64_t audio_pending_us() override;
+    void drop_audio(size_t keep) override;
 
     [[noreturn]] void halt(int code) override;
 
@@ -59,6 +63,8 @@ private:
     int to_screen_x(int window_x) const;
     int to_screen_y(int window_y) const;
     void handle(const SDL_Event& event);
+    void note_x_event(const SDL_SysWMmsg& msg);
+    int64_t button_time(const SDL_MouseButtonEvent& button);
     void open_audio_device();
     void first_frame_shown();
     void close_audio();
@@ -71,12 +77,22 @@ private:
     bool audio_wanted_ = false;   // the machine has a sound card
     bool audio_tried_ = false;    // the device was opened, or failed to
     int audio_rate_ = 48000;      // the device's own rate once it opened
+    int audio_buffer_ = 2048;     // what its thread takes at a time
+    std::deque<float> audio_queue_;  // taken by the device's thread, under SDL_LockAudioDevice
     int64_t silent_end_us_ = 0;   // without a device: when the queued sound would end
     bool frame_shown_ = false;    // the first frame reached the window
     KeyMapper keys_;
     Gamepads pads_;
     static constexpr int64_t look_again_after_us = 500;
     int64_t last_look_us_ = INT64_MIN / 2;  // steady time of the last look at the event queue
+    // The X server's event times (milliseconds of its own clock, 32 bits):
+    // the latest, widened to 64 bits, and the least difference seen between
+    // an event's arrival on our clock and its time, which is the offset
+    // between the two clocks plus the shortest delivery.
+    bool x_times_ = false;
+    int64_t x_last_ms_ = 0;
+    int64_t x_offset_us_ = INT64_MAX;
+    int64_t x_button_us_ = -1;    // our time of the X button event just seen, -1 none
     int64_t start_local_us_ = 0;  // local wall clock when the host started (the program's entry)
     int64_t start_steady_us_ = 0;
 };

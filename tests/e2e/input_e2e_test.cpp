@@ -47,6 +47,22 @@ TEST(EndToEndInput, aTapWithPressAndReleaseTogetherWorksACheckBox) {
     s.key("Escape", 300);
 }
 
+// The X server's time of each button event reaches the mouse driver: a tap
+// made while the program could not look is over when it looks again, a
+// release only, as on the PC, and the box keeps its tick.
+TEST(EndToEndInput, aTapWhileTheProgramIsBusyIsOnlyARelease) {
+    Session s;
+    ASSERT_TRUE(s.started());
+    open_options(s);
+    s.move(box_x + 5, box_y + 5);
+    s.signal(SIGSTOP);
+    s.tap(box_x + 5, box_y + 5);
+    s.signal(SIGCONT);
+    s.move(600, 470);
+    EXPECT_GT(s.shot().count(box_x + 1, box_y + 1, box_x + 10, box_y + 10, 2), 0) << "the tick stays";
+    s.key("Escape", 300);
+}
+
 TEST(EndToEndInput, thePointerShowsInTheFileMenuAndInTheOptionsBox) {
     Session s;
     ASSERT_TRUE(s.started());

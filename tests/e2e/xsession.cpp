@@ -123,17 +123,23 @@ void Session::start_program(const std::string& program) {
         (void)out, (void)err;
         unsetenv("SDL_VIDEODRIVER");
         setenv("SDL_AUDIODRIVER", "dummy", 1);
+        for (const auto& [name, value] : environment_) setenv(name.c_str(), value.c_str(), 1);
         execl(program.c_str(), program.c_str(), nullptr);
         _exit(127);
     }
 }
 
-Session::Session(const std::string& program) {
+Session::Session(const std::string& program) : Session(program, {}, [](const std::string&) {}) {}
+
+Session::Session(const std::string& program, Environment environment,
+                 const std::function<void(const std::string&)>& prepare)
+    : environment_(std::move(environment)) {
     if (!have("Xvfb") || !have("xdotool") || !have("xwd") || !have("xwdtopnm")) return;
     folder_ = (fs::temp_directory_path() / ("tumblox-e2e-" + std::to_string(getpid()))).string();
     fs::remove_all(folder_);
     fs::create_directories(folder_);
     for (const auto& entry : fs::directory_iterator(TUMBLOX_DATA)) fs::copy(entry.path(), folder_);
+    prepare(folder_);
     if (!start_display()) {
         std::fprintf(stderr, "the X server did not start\n");
         return;

@@ -4,7 +4,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace e2e {
@@ -37,6 +39,10 @@ public:
     Session();
     // The same with another build of the program.
     explicit Session(const std::string& program);
+    // The program with more environment variables, after prepare has put
+    // what it needs into its folder.
+    using Environment = std::vector<std::pair<std::string, std::string>>;
+    Session(const std::string& program, Environment environment, const std::function<void(const std::string&)>& prepare);
     ~Session();
     bool started() const { return window_ != 0; }
     const std::string& folder() const { return folder_; }
@@ -74,6 +80,7 @@ private:
     std::string xdotool(const std::string& args) const;
     bool start_display();
     void start_program(const std::string& program);
+    Environment environment_;
     int display_ = 0;
     long xvfb_pid_ = 0, program_pid_ = 0;
     unsigned long window_ = 0;

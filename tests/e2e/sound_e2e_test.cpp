@@ -1,0 +1,102 @@
+// The sound as the real program plays it on a device that takes buffers of
+// its own at its own pace: SDL's disk driver, which writes out what it
+// played. A one-second tone as the hard drop's sample plays whole, for its
+// own length, every time.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "xsession.h"
+
+namespace {
+
+using e2e::Session;
+
+constexpr int rate = 48000;  // what the program asks for; the disk driver takes it
+
+void write_tone(const std::string& path) {
+    std::vector<char> tone(11025);
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = static_cast<char>(128 + 100 * std::sin(2 * std::numbers::pi * 1000 * (i + 0.5) / 11025));
+    std::ofstream(path, std::ios::binary).write(tone.data(), static_cast<std::streamsize>(tone.size()));
+}
+
+std::vector<float> read_floats(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::vector<float> out(bytes.size() / sizeof(float));
+    std::copy_n(bytes.data(), out.size() * sizeof(float), reinterpret_cast<char*>(out.data()));
+    return out;
+}
+
+// One sound: where it starts and ends, and its holes of exact silence of a
+// millisecond or more. Sounds are apart by a tenth of a second or more.
+struct Sound {
+    double seconds = 0;
+    int holes = 0;
+};
+
+std::vector<Sound> sounds_in(const std::vector<float>& wave) {
+    std::vector<Sound> out;
+    const size_t hole = rate / 1000, apart = rate / 10;
+    size_t i = 0;
+    while (i < wave.size()) {
+        while (i < wave.size() && wave[i] == 0) ++i;
+        if (i == wave.size()) break;
+        const size_t start = i;
+        size_t last = i, run = 0;
+        Sound s;
+        for (; i < wave.size(); ++i) {
+            if (wave[i] != 0) {
+                s.holes += run >= hole;
+                run = 0;
+                last = i;
+            } else if (++run >= apart) {
+                break;
+            }
+        }
+        s.seconds = static_cast<double>(last + 1 - start) / rate;
+        out.push_back(s);
+    }
+    return out;
+}
+
+TEST(EndToEndSound, aOneSecondSamplePlaysWholeOnADeviceOfItsOwnPaceTwiceInARow) {
+    const std::string folder_out = "/tmp/tumblox-e2e-sound-" + std::to_string(::getpid()) + ".raw";
+    Session s(TUMBLOX_PROGRAM, {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", folder_out}},
+              [](const std::string& folder) {
+                  // The hard drop's tone; a landing over a hole, which follows
+                  // it at once, plays a sample of silence.
+                  for (int n = 1; n <= 6; ++n) std::remove((folder + "/tumblox" + std::to_string(n)).c_str());
+                  write_tone(folder + "/tumblox2");
+                  std::ofstream(folder + "/tumblox6", std::ios::binary) << std::string(1000, '\x80');
+              });
+    ASSERT_TRUE(s.started()) << "needs Xvfb, xdotool, x11-apps, x11-utils and netpbm (./test.sh installs them)";
+    s.key("space", 600);  // play starts
+    s.key("Down", 2000);  // a hard drop, and its sound
+    s.key("Down", 2000);
+    const std::vector<Sound> heard = sounds_in(read_floats(folder_out));
+    std::printf("the disk device played %zu sounds:", heard.size());
+    for (const Sound& h : heard) std::printf(" %.4f s with %d holes;", h.seconds, h.holes);
+    std::printf("\n");
+    std::fflush(stdout);
+    std::vector<Sound> drops;
+    for (const Sound& h : heard)
+        if (h.seconds > 0.5) drops.push_back(h);
+    std::remove(folder_out.c_str());
+    ASSERT_EQ(drops.size(), 2u);
+    for (const Sound& d : drops) {
+        EXPECT_NEAR(d.seconds, 1.0, 0.01);
+        EXPECT_EQ(d.holes, 0);
+    }
+}
+
+}  // namespace
