@@ -10,6 +10,11 @@
 #include "platform/input.h"
 #include "platform/machine.h"
 #include "platform/desktop.h"
+#include "platform/signals.h"
+
+// Asked by the page before the tab closes: a close that loses unsaved edits
+// gets the browser's own question.
+extern "C" EMSCRIPTEN_KEEPALIVE int tumblox_unsaved_work() { return platform::unsaved_work() ? 1 : 0; }
 
 // The page's side of the host lives in host.js (Module.host).
 EM_JS(double, host_local_start_us, (), { return Module.host.localStartUs(); });
@@ -26,6 +31,7 @@ EM_JS(int, host_open_audio, (), { return Module.host.openAudio() ? 1 : 0; });
 EM_JS(int, host_audio_rate, (), { return Module.host.audioRate(); });
 EM_JS(void, host_queue_audio, (const float* samples, int count), { Module.host.queueAudio(samples, count); });
 EM_JS(double, host_audio_pending_us, (), { return Module.host.audioPendingUs(); });
+EM_JS(int, host_end_request, (), { return Module.host.endRequest(); });
 EM_ASYNC_JS(int, host_wait, (double timeout_ms), { return await Module.host.wait(timeout_ms) ? 1 : 0; });
 EM_ASYNC_JS(void, host_close, (int code), { await Module.host.close(code); });
 
@@ -93,14 +99,17 @@ bool WebHost::open_video() {
     if (!host_open_canvas()) return false;
     if (!listening_) {
         const char* page = EMSCRIPTEN_EVENT_TARGET_WINDOW;
-        emscripten_set_keydown_callback(page, nullptr, true, on_key);
-        emscripten_set_keyup_callback(page, nullptr, true, on_key);
-        emscripten_set_blur_callback(page, nullptr, true, on_blur);
+        // Keys are the game's while the picture has the focus, and the page's
+        // own everywhere else.
+        emscripten_set_keydown_callback("#screen", nullptr, true, on_key);
+        emscripten_set_keyup_callback("#screen", nullptr, true, on_key);
+        emscripten_set_blur_callback("#screen", nullptr, true, on_blur);
         // Presses count on the picture only; moves and releases anywhere, so
         // a drag that leaves the picture still ends.
         emscripten_set_mousedown_callback("#screen", nullptr, true, on_mouse_button);
         emscripten_set_mouseup_callback(page, nullptr, true, on_mouse_button);
         emscripten_set_mousemove_callback(page, nullptr, true, on_mouse_move);
+        pads_.listen();
         listening_ = true;
     }
     pointer_ = {};
@@ -117,21 +126,34 @@ int64_t WebHost::now_us() {
 }
 
 int64_t WebHost::event_time_us() {
-    // Reading the test clock moves it on; an event's stamp must not.
-    return test_clock_ ? clock_us_ : now_us();
+    if (!test_clock_) return now_us();
+    // Reading the test clock moves it on; an event's stamp must not. An
+    // event that ends a wait happened as far into it as the clock will count.
+    if (!waiting_) return clock_us_;
+    const auto waited = static_cast<int64_t>((host_steady_ms() - wait_began_ms_) * 1000);
+    return clock_us_ + std::clamp<int64_t>(waited, 0, wait_us_);
 }
 
 void WebHost::pump(int64_t timeout_us) {
     const double start = host_steady_ms();
     if (timeout_us <= 0 && start - last_yield_ms_ < yield_every_ms) return;
     timeout_us = std::max<int64_t>(timeout_us, 0);
+    if (pads_.any()) timeout_us = std::min(timeout_us, WebPads::read_every_us);
+    waiting_ = true;
+    wait_began_ms_ = start;
+    wait_us_ = timeout_us;
     const bool timed_out = host_wait(static_cast<double>(timeout_us) / 1000.0) != 0;
+    waiting_ = false;
     last_yield_ms_ = host_steady_ms();
     if (test_clock_) {
         // A wait that ran its full length counts exactly, as on the test machine.
         const auto waited = static_cast<int64_t>((last_yield_ms_ - start) * 1000);
         clock_us_ += timed_out ? timeout_us : std::min(waited, timeout_us);
     }
+    // A closing tab, or another tab that takes the folder over, ends the
+    // program as a signal ends it in the window.
+    if (const int code = host_end_request(); code >= 0) end_from_outside(code);
+    pads_.read();
 }
 
 void WebHost::present() {

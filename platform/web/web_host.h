@@ -1,5 +1,5 @@
 // The host for a person at a web page: a 640 x 480 canvas that the page
-// scales by whole factors, the page's keyboard and mouse events, Web Audio,
+// scales by whole factors, the page's keyboard, mouse and gamepad events, Web Audio,
 // and a working folder kept in the browser's IndexedDB. The program's busy
 // waits yield to the browser (ASYNCIFY), so events arrive and the picture
 // shows while the program believes it is polling.
@@ -11,6 +11,7 @@
 #include "platform/host.h"
 #include "platform/picture.h"
 #include "platform/web/dom_keys.h"
+#include "platform/web/web_pads.h"
 
 namespace platform {
 
@@ -40,8 +41,13 @@ private:
     std::vector<uint32_t> picture_;  // the canvas's copy, RGBA bytes
     PointerBox pointer_;
     DomKeys keys_;
+    WebPads pads_;
     bool listening_ = false;
     double last_yield_ms_ = 0;
+    // The wait under way, for the stamps of the events that end it.
+    bool waiting_ = false;
+    double wait_began_ms_ = 0;
+    int64_t wait_us_ = 0;
     // A test clock (given in the page's address) counts only the time the
     // program waited, so a run starts exactly like one on the test machine.
     bool test_clock_ = false;

@@ -205,6 +205,10 @@ test('Alt+C with O writes a photo, listed and equal to the canvas', async () => 
   const levels = pic => pic.map(v => v >> 2);
   assert.equal(changed(levels(photo), levels(shown), 0, 0, 628, 463), 0, 'the photo is the screen, but the pointer');
   assert.equal(changed(after, shown), 0, 'the box is gone again');
+  // The download link has the keyboard now; a click on the picture gives it back.
+  assert.notEqual(await page.evaluate(() => document.activeElement.id), 'screen');
+  await click(639, 479);
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
 });
 
 test('a game played to its end keeps its Experts entry across a reload', async () => {
