@@ -25,6 +25,10 @@ Module.host = (function () {
   channel.port1.onmessage = e => {
     if (e.data === waits) untilDeadline();
   };
+  const onTimer = () => {
+    timer = null;
+    untilDeadline();
+  };
 
   // Ends the wait: timedOut when its time ran out rather than an event ended it.
   function finish(timedOut) {
@@ -38,12 +42,11 @@ Module.host = (function () {
   // Carries the wait on to its deadline with one timer, rounded up so that it
   // never ends early, and messages for what is left under the clamp.
   function untilDeadline() {
-    timer = null;
     if (!resume) return;
     if (woken) return finish(false);
     const left = deadline - performance.now();
     if (left <= 0) return finish(true);
-    if (left > clampMs) timer = setTimeout(untilDeadline, Math.ceil(left));
+    if (left > clampMs) timer = setTimeout(onTimer, Math.ceil(left));
     else channel.port2.postMessage(waits);
   }
 
@@ -148,11 +151,24 @@ Module.host = (function () {
     };
   }
 
+  // A writer's fsync stores the changes so far and goes on at once: the
+  // store's own sync would read the whole folder back first and keep the
+  // program waiting on the browser, which a closing tab never answers.
+  function syncOnWrite() {
+    const syncfs = IDBFS.syncfs;
+    IDBFS.syncfs = (mount, populate, callback) => {
+      if (populate) return syncfs(mount, populate, callback);
+      saveFolder();
+      callback(null);
+    };
+  }
+
   // The folder from IndexedDB, with data/'s files where they are missing.
   function loadFolder() {
     FS.syncfs(true, err => {
       if (err) console.warn('Tumblox: no saved folder in this browser', err);
       watchWrites();
+      syncOnWrite();
       for (const name of FS.readdir('/data')) {
         if (name === '.' || name === '..' || FS.analyzePath(folder + '/' + name).exists) continue;
         FS.writeFile(folder + '/' + name, FS.readFile('/data/' + name));

@@ -62,13 +62,13 @@ EM_BOOL on_blur(int, const EmscriptenFocusEvent*, void*) {
     return false;
 }
 
-void move_to(const EmscriptenMouseEvent* e) {
+WebHost::MouseEvent mouse_event(const EmscriptenMouseEvent* e, int button = -1, bool down = false) {
     const int packed = host_to_screen(static_cast<double>(e->clientX), static_cast<double>(e->clientY));
-    mouse_move(packed >> 16, packed & 0xFFFF);
+    return {packed >> 16, packed & 0xFFFF, button, down};
 }
 
 EM_BOOL on_mouse_move(int, const EmscriptenMouseEvent* e, void*) {
-    move_to(e);
+    the_host().collect(mouse_event(e));
     host_wake();
     return false;
 }
@@ -77,8 +77,7 @@ EM_BOOL on_mouse_button(int type, const EmscriptenMouseEvent* e, void*) {
     // The browser counts left 0, middle 1, right 2; the mouse driver left, right, middle.
     const int button = e->button == 0 ? 0 : e->button == 2 ? 1 : e->button == 1 ? 2 : -1;
     if (button < 0) return false;
-    move_to(e);
-    mouse_button(button, type == EMSCRIPTEN_EVENT_MOUSEDOWN);
+    the_host().collect(mouse_event(e, button, type == EMSCRIPTEN_EVENT_MOUSEDOWN));
     host_wake();
     return true;
 }
@@ -126,12 +125,22 @@ int64_t WebHost::now_us() {
 }
 
 int64_t WebHost::event_time_us() {
-    if (!test_clock_) return now_us();
-    // Reading the test clock moves it on; an event's stamp must not. An
-    // event that ends a wait happened as far into it as the clock will count.
-    if (!waiting_) return clock_us_;
-    const auto waited = static_cast<int64_t>((host_steady_ms() - wait_began_ms_) * 1000);
-    return clock_us_ + std::clamp<int64_t>(waited, 0, wait_us_);
+    // Reading the test clock moves it on; an event's stamp must not.
+    return test_clock_ ? clock_us_ : now_us();
+}
+
+void WebHost::collect(const MouseEvent& e) { collected_.push_back(e); }
+
+// The mouse's events reach the machine when the wait they came in ends,
+// stamped then, as the window stamps the events it collects: the browser
+// may take longer than a mouse report to end a wait, and a tap stamped
+// when it came would be a whole click by the time the program looks.
+void WebHost::hand_on_mouse() {
+    for (const MouseEvent& e : collected_) {
+        mouse_move(e.x, e.y);
+        if (e.button >= 0) mouse_button(e.button, e.down, event_time_us());
+    }
+    collected_.clear();
 }
 
 void WebHost::pump(int64_t timeout_us) {
@@ -139,11 +148,7 @@ void WebHost::pump(int64_t timeout_us) {
     if (timeout_us <= 0 && start - last_yield_ms_ < yield_every_ms) return;
     timeout_us = std::max<int64_t>(timeout_us, 0);
     if (pads_.any()) timeout_us = std::min(timeout_us, WebPads::read_every_us);
-    waiting_ = true;
-    wait_began_ms_ = start;
-    wait_us_ = timeout_us;
     const bool timed_out = host_wait(static_cast<double>(timeout_us) / 1000.0) != 0;
-    waiting_ = false;
     last_yield_ms_ = host_steady_ms();
     if (test_clock_) {
         // A wait that ran its full length counts exactly, as on the test machine.
@@ -153,6 +158,7 @@ void WebHost::pump(int64_t timeout_us) {
     // A closing tab, or another tab that takes the folder over, ends the
     // program as a signal ends it in the window.
     if (const int code = host_end_request(); code >= 0) end_from_outside(code);
+    hand_on_mouse();
     pads_.read();
 }
 
