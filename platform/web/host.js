@@ -393,6 +393,10 @@ Module.host = (function () {
       playhead += seconds;
       restLater();
     },
+    // 'running' while a sound plays, 'suspended' while the context rests.
+    audioState() {
+      return audio ? audio.state : 'none';
+    },
     audioPendingUs() {
       const playing = audio && started ? playhead - audio.currentTime : 0;
       const silent = silentEnd - performance.now() / 1000;

@@ -266,6 +266,22 @@ test('Space, Left, Up and Down play', async () => {
   assert.ok(changed(paused, dropped, 180, 400, 380, 450) > 100, 'the piece lies at the bottom of the well');
 });
 
+test('the audio runs while a sound plays and rests again after it', async () => {
+  const states = new Set();
+  await page.keyboard.press('ArrowDown');  // a drop and its sound
+  for (let i = 0; i < 20; ++i) {
+    states.add(await page.evaluate(() => Module.host.audioState()));
+    await sleep(50);
+  }
+  assert.ok(states.has('running'), [...states].join());
+  let state = '';
+  for (let i = 0; i < 40 && state !== 'suspended'; ++i) {
+    await sleep(100);
+    state = await page.evaluate(() => Module.host.audioState());
+  }
+  assert.equal(state, 'suspended', 'nothing queued: the context rests');
+});
+
 test('the browser\'s shortcuts pass, the game\'s keys are kept', async () => {
   await page.keyboard.press('Space');  // paused, so that no key plays
   await settled();
