@@ -150,6 +150,7 @@ struct Machine {
     std::vector<std::string> args;       // command-line parameters, without the program name
     bool close_requested = false;
     void (*outside_end)(int code) = nullptr;  // signals.h
+    bool (*unsaved_work)() = nullptr;         // signals.h
     bool ending = false;                 // an end from outside is under way
     bool display_lost = false;           // the window system is gone: nothing may touch it
     bool screen_dirty = true;            // the framebuffer or the DAC changed since the last present

@@ -35,6 +35,13 @@ int pending_signal() { return noted; }
 
 void set_outside_end(OutsideEnd end) { machine().outside_end = end; }
 
+void set_unsaved_work(UnsavedWork check) { machine().unsaved_work = check; }
+
+bool unsaved_work() {
+    const Machine& m = machine();
+    return !m.ending && m.unsaved_work && m.unsaved_work();
+}
+
 void end_from_outside(int code) {
     Machine& m = machine();
     if (!m.ending) {

@@ -23,6 +23,13 @@ int pending_signal();
 using OutsideEnd = void (*)(int code);
 void set_outside_end(OutsideEnd end);
 
+// Whether the program holds work that closing it would first ask about
+// (the editor's unsaved edits). A host whose close cannot wait for the
+// program's own question (a browser tab) asks its own while this holds.
+using UnsavedWork = bool (*)();
+void set_unsaved_work(UnsavedWork check);
+bool unsaved_work();
+
 // Ends the program at once with this exit code, through the outside end.
 // Runs once: an ending noted meanwhile changes nothing.
 [[noreturn]] void end_from_outside(int code);

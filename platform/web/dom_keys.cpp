@@ -1,6 +1,8 @@
 #include "platform/web/dom_keys.h"
 
+#include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <utility>
 
 #include "platform/input.h"
@@ -80,11 +82,41 @@ uint8_t dom_scan_code(std::string_view code, bool& grey) {
 }
 
 namespace {
-// F11 (full screen) and F12 (developer tools) stay the browser's as well.
+
+bool one_of(std::string_view code, std::initializer_list<std::string_view> codes) {
+    return std::find(codes.begin(), codes.end(), code) != codes.end();
+}
+
+bool letter_in(int letter, std::string_view letters) {
+    return letter != 0 && letters.find(static_cast<char>(letter)) != std::string_view::npos;
+}
+
+}  // namespace
+
+bool browser_shortcut(const DomKeyEvent& e) {
+    const int letter = letter_of(e, character_of(e.key));
+    if (e.alt && !e.ctrl)  // back, forward, home page; the address bar
+        return !e.shift && (one_of(e.code, {"ArrowLeft", "ArrowRight", "Home"}) || letter == 'd');
+    if (!e.ctrl || e.alt) return false;
+    // Zoom in, out and back, on the main keys and the keypad.
+    if (one_of(e.code, {"Equal", "Minus", "Digit0", "NumpadAdd", "NumpadSubtract", "Numpad0"})) return true;
+    // With Shift: hard reload, developer tools (I, J, C), bookmarks bar and
+    // manager (B, O), clearing the browsing data.
+    if (e.shift) return letter_in(letter, "rijcbo") || e.code == "Delete";
+    // Reload, address bar, bookmark, downloads, view source, open a file,
+    // find again, search. The game's own (S, Q, P, and the editor's F, H,
+    // K, Y, B, C, V) stay the game's.
+    return letter_in(letter, "rldjuoge");
+}
+
+namespace {
+// F11 (full screen) and F12 (developer tools) reach the machine and stay
+// the browser's as well.
 bool browser_keeps(uint8_t scan) { return scan == 0x57 || scan == 0x58; }
 }  // namespace
 
 bool DomKeys::down(const DomKeyEvent& e) {
+    if (browser_shortcut(e)) return false;
     bool grey = false;
     const uint8_t scan = dom_scan_code(e.code, grey);
     if (scan == 0) return false;

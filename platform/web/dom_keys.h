@@ -17,10 +17,16 @@ struct DomKeyEvent {
     bool shift = false, ctrl = false, alt = false, repeat = false;
 };
 
+// A shortcut of the browser's that the game does not use (reload, zoom,
+// back and forward, the address bar, bookmarks, the developer tools...):
+// it passes to the browser and never reaches the machine.
+bool browser_shortcut(const DomKeyEvent& e);
+
 class DomKeys {
 public:
     // A key went down. Returns true when the page keeps the key from the
-    // browser's own use (every key the machine knows but F11 and F12).
+    // browser's own use (every key the machine knows but the browser's
+    // shortcuts).
     bool down(const DomKeyEvent& e);
     bool up(const DomKeyEvent& e);
     // The page lost the keyboard: keys held now will send no release here.

@@ -1,19 +1,34 @@
 // The page's side of the web host (Module.host), bound into tumblox.js: the
-// canvas, the waits that yield to the browser, Web Audio, and the working
-// folder kept in IndexedDB. The page (index.html) sets Module.onFiles and
+// canvas, the waits that yield to the browser, Web Audio, the working folder
+// kept in IndexedDB and owned by one tab at a time, and the ends a closing
+// tab or a second tab bring. The page (index.html) sets Module.onFiles and
 // Module.onClose to show the file list and the closing page.
 Module.host = (function () {
   const folder = '/tumblox';
+  const lockName = 'tumblox folder';
+  // Ends from outside, as the program's exit codes name them (128 + signal).
+  const closedTab = 129, takenOver = 143;
   let canvas = null, context = null, picture = null;
-  let resume = null, timer = null;
+  let running = false;  // the program has started and not yet ended
+  let endCode = -1, endNote = '';
+  const textScreen = [];
+
+  // ---- Waits ----
+
+  // The browser makes every timeout shorter than this last at least this
+  // long once timeouts nest; a wait's last milliseconds pass through
+  // messages instead, which come without delay.
+  const clampMs = 4;
+  let resume = null, timer = null, deadline = 0;
   const channel = new MessageChannel();
   let waits = 0, woken = false;  // messages name their wait, so a late one ends no other
   channel.port1.onmessage = e => {
-    if (e.data.wait === waits) finish(e.data.timedOut);
+    if (e.data === waits) untilDeadline();
   };
-  let audio = null, playhead = 0, silentEnd = 0;
-  let saving = null, saveAgain = false;
-  const textScreen = [];
+  const onTimer = () => {
+    timer = null;
+    untilDeadline();
+  };
 
   // Ends the wait: timedOut when its time ran out rather than an event ended it.
   function finish(timedOut) {
@@ -23,6 +38,23 @@ Module.host = (function () {
     resume = null;
     if (r) r(timedOut);
   }
+
+  // Carries the wait on to its deadline with one timer, rounded up so that it
+  // never ends early, and messages for what is left under the clamp.
+  function untilDeadline() {
+    if (!resume) return;
+    if (woken) return finish(false);
+    const left = deadline - performance.now();
+    if (left <= 0) return finish(true);
+    if (left > clampMs) timer = setTimeout(onTimer, Math.ceil(left));
+    else channel.port2.postMessage(waits);
+  }
+
+  // ---- The folder ----
+
+  // Paths of the folder written, renamed or erased since they were last stored.
+  const changed = new Set();
+  let storing = Promise.resolve();
 
   // A name the page may create in the folder: a plain file name, no path.
   function plainName(name) {
@@ -44,62 +76,212 @@ Module.host = (function () {
     if (Module.onFiles) Module.onFiles(listFiles());
   }
 
-  // Writes the folder to IndexedDB; writes that come meanwhile get one more round.
-  function saveFolder() {
-    if (saving) {
-      saveAgain = true;
-      return saving;
-    }
-    saving = new Promise(done => {
-      FS.syncfs(false, err => {
-        if (err) console.warn('Tumblox: the folder could not be saved', err);
-        saving = null;
-        showFiles();
-        if (saveAgain) {
-          saveAgain = false;
-          saveFolder().then(done);
-        } else {
-          done();
-        }
-      });
+  // Stores every changed file in IndexedDB in one transaction, issued at
+  // once: a closing page still gets it out. Each tab that owns the folder
+  // writes only what it changed, so a file it never touched stays as it is.
+  function storeChanges() {
+    const db = IDBFS.dbs[folder];
+    if (!db || changed.size === 0) return Promise.resolve();
+    const paths = Array.from(changed);
+    changed.clear();
+    const again = why => {
+      console.warn('Tumblox: the folder could not be saved', why);
+      for (const p of paths) changed.add(p);
+    };
+    return new Promise(done => {
+      let tx;
+      try {
+        tx = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
+      } catch (e) {
+        again(e);
+        return done();
+      }
+      const store = tx.objectStore(IDBFS.DB_STORE_NAME);
+      for (const path of paths) {
+        IDBFS.loadLocalEntry(path, (err, entry) => {
+          if (err || !FS.isFile(entry.mode)) store.delete(path);
+          else store.put(entry, path);
+        });
+      }
+      tx.oncomplete = () => done();
+      tx.onabort = () => { again(tx.error); done(); };
+      if (tx.commit) tx.commit();
     });
-    return saving;
+  }
+
+  // Writes the changes out; the answer settles once they are stored.
+  function saveFolder() {
+    const stored = storeChanges();
+    storing = storing.then(() => stored).then(showFiles);
+    return storing;
+  }
+
+  function inFolder(path) {
+    const full = PATH_FS.resolve(String(path));
+    return full.startsWith(folder + '/') ? full : null;
+  }
+
+  function note(path) {
+    const full = inFolder(path);
+    if (full) changed.add(full);
   }
 
   // Every file the program wrote, renamed or erased is saved when it yields.
   function watchWrites() {
     const close = FS.close, rename = FS.rename, unlink = FS.unlink;
-    const later = () => setTimeout(saveFolder, 0);
+    let later = null;
+    const soon = () => {
+      if (later === null) later = setTimeout(() => { later = null; saveFolder(); }, 0);
+    };
     FS.close = function (stream) {
       const written = stream && (stream.flags & 3) !== 0;
       const r = close.apply(this, arguments);
-      if (written) later();
+      if (written) { note(stream.path); soon(); }
       return r;
     };
-    FS.rename = function () { const r = rename.apply(this, arguments); later(); return r; };
-    FS.unlink = function () { const r = unlink.apply(this, arguments); later(); return r; };
+    FS.rename = function (from, to) {
+      const r = rename.apply(this, arguments);
+      note(from); note(to); soon();
+      return r;
+    };
+    FS.unlink = function (path) {
+      const r = unlink.apply(this, arguments);
+      note(path); soon();
+      return r;
+    };
+  }
+
+  // A writer's fsync stores the changes so far and goes on at once: the
+  // store's own sync would read the whole folder back first and keep the
+  // program waiting on the browser, which a closing tab never answers.
+  function syncOnWrite() {
+    const syncfs = IDBFS.syncfs;
+    IDBFS.syncfs = (mount, populate, callback) => {
+      if (populate) return syncfs(mount, populate, callback);
+      saveFolder();
+      callback(null);
+    };
   }
 
   // The folder from IndexedDB, with data/'s files where they are missing.
-  function openFolder() {
-    FS.mkdir(folder);
-    FS.mount(IDBFS, {}, folder);
-    addRunDependency('folder');
+  function loadFolder() {
     FS.syncfs(true, err => {
       if (err) console.warn('Tumblox: no saved folder in this browser', err);
+      watchWrites();
+      syncOnWrite();
       for (const name of FS.readdir('/data')) {
         if (name === '.' || name === '..' || FS.analyzePath(folder + '/' + name).exists) continue;
         FS.writeFile(folder + '/' + name, FS.readFile('/data/' + name));
       }
       FS.chdir(folder);
-      watchWrites();
       saveFolder();
+      running = true;
       removeRunDependency('folder');
     });
   }
 
+  // ---- One tab owns the folder ----
+
+  const tabs = typeof BroadcastChannel === 'function' ? new BroadcastChannel('tumblox') : null;
+  let releaseLock = () => {};
+
+  // Runs start while this tab holds the folder's lock; the lock goes with
+  // the program's end (close) or the tab.
+  function holdLock(start) {
+    return new Promise(release => {
+      releaseLock = release;
+      start();
+    });
+  }
+
+  // Another tab plays: it is asked to end, as F5 ends it, and this tab
+  // starts once that tab has saved the folder and let it go.
+  function offerTakeOver(start) {
+    const box = document.createElement('div');
+    box.id = 'other-tab';
+    box.setAttribute('role', 'alertdialog');
+    box.style.cssText = 'position:fixed;inset:0;display:flex;flex-direction:column;align-items:center;' +
+                        'justify-content:center;gap:1em;background:#000;color:#aaa;font:14px/1.4 monospace;z-index:10';
+    const text = document.createElement('p');
+    text.textContent = 'The game is open in another tab.';
+    const button = document.createElement('button');
+    button.id = 'take-over';
+    button.textContent = 'Play here';
+    button.addEventListener('click', () => {
+      button.disabled = true;
+      text.textContent = 'The other tab saves the game and ends…';
+      tabs.postMessage('take over');
+      navigator.locks.request(lockName, () => {
+        box.remove();
+        return holdLock(start);
+      });
+    });
+    box.append(text, button);
+    document.body.append(box);
+    button.focus();
+  }
+
+  function ownFolder(start) {
+    if (!navigator.locks || !tabs) return start();  // older browsers: every tab plays on its own
+    tabs.onmessage = e => {
+      if (e.data === 'take over') endFromOutside(takenOver, 'The game went on in another tab.');
+    };
+    navigator.locks.request(lockName, { ifAvailable: true }, lock => (lock ? holdLock(start) : offerTakeOver(start)));
+  }
+
+  function openFolder() {
+    FS.mkdir(folder);
+    FS.mount(IDBFS, {}, folder);
+    addRunDependency('folder');
+    ownFolder(loadFolder);
+  }
+
+  // ---- Ends from outside ----
+
+  // Asks the program to end at its next step, keeping what the player made,
+  // as a signal ends it in the window; the wait it is in ends now, so a
+  // closing page still runs the end in its last moments.
+  function endFromOutside(code, line) {
+    if (!running || endCode >= 0) return;
+    endCode = code;
+    endNote = line || '';
+    woken = true;
+    finish(false);
+  }
+
+  function unsavedWork() {
+    return running && endCode < 0 && Module._tumblox_unsaved_work && Module._tumblox_unsaved_work() !== 0;
+  }
+
+  window.addEventListener('beforeunload', e => {
+    if (!unsavedWork()) return;
+    e.preventDefault();
+    e.returnValue = '';
+  });
+  window.addEventListener('pagehide', () => endFromOutside(closedTab));
+
+  // ---- Audio ----
+
+  let audio = null, started = false;
+  let playhead = 0, silentEnd = 0, rest = null;
+  // The context rests this long after its last sound ends.
+  const restAfterMs = 100;
+
+  // Browsers let a page sound only after a key or a click; from then on the
+  // context runs while something plays.
   function startAudio() {
-    if (audio && audio.state === 'suspended') audio.resume();
+    started = true;
+  }
+
+  function restLater() {
+    if (rest !== null) clearTimeout(rest);
+    const left = (playhead - audio.currentTime) * 1000;
+    rest = setTimeout(() => {
+      rest = null;
+      if (!audio || audio.state === 'closed') return;
+      if (playhead <= audio.currentTime) audio.suspend();
+      else restLater();
+    }, Math.max(0, left) + restAfterMs);
   }
 
   Module.preRun = [].concat(Module.preRun || [], openFolder);
@@ -119,12 +301,17 @@ Module.host = (function () {
       const ms = given ? Date.parse(given + 'Z') : NaN;
       return isNaN(ms) ? -1 : ms * 1000;
     },
+    // The picture takes the keyboard at the start and whenever it is
+    // clicked; elsewhere on the page keys are the page's.
     openCanvas() {
       canvas = document.getElementById('screen');
       context = canvas ? canvas.getContext('2d', { alpha: false }) : null;
       if (!context) return false;
       picture = context.createImageData(640, 480);
       canvas.addEventListener('contextmenu', e => e.preventDefault());
+      canvas.tabIndex = 0;
+      canvas.addEventListener('pointerdown', () => canvas.focus());
+      canvas.focus();
       return true;
     },
     putPicture(rgba, x, y, w, h) {
@@ -140,28 +327,33 @@ Module.host = (function () {
       const y = Math.min(479, Math.max(0, Math.floor((clientY - r.top) * 480 / r.height)));
       return x << 16 | y;
     },
-    // Resolves after timeoutMs, or once the events already queued behind an
-    // input event have been handled too.
+    // Resolves at the deadline, never before it and within about a
+    // millisecond after it, or once the events already queued behind an
+    // input event have been handled too. A wait of 0 only yields.
     wait(timeoutMs) {
-      const wait = ++waits;
-      woken = false;
+      ++waits;
+      woken = endCode >= 0;
+      deadline = performance.now() + Math.max(0, timeoutMs);
       return new Promise(r => {
         resume = r;
-        if (timeoutMs > 0) timer = setTimeout(() => finish(true), timeoutMs);
-        else channel.port2.postMessage({ wait: wait, timedOut: true });
+        if (woken || timeoutMs > clampMs) untilDeadline();
+        else channel.port2.postMessage(waits);
       });
     },
     wake() {
       if (!resume || woken) return;
       woken = true;
-      channel.port2.postMessage({ wait: waits, timedOut: false });
+      channel.port2.postMessage(waits);
+    },
+    // An end asked from outside, or -1.
+    endRequest() {
+      return endCode;
     },
     toggleFullscreen() {
       if (document.fullscreenElement) document.exitFullscreen();
       else if (document.documentElement.requestFullscreen) document.documentElement.requestFullscreen();
     },
-    // Browsers allow no sound before a key or a click: until then the samples
-    // only take their time.
+    // Until the first key or click the samples only take their time.
     openAudio() {
       const Context = window.AudioContext || window.webkitAudioContext;
       if (!Context) return false;
@@ -170,6 +362,7 @@ Module.host = (function () {
       } catch (e) {
         return false;
       }
+      audio.suspend();  // a context that may play at once would render silence until then
       for (const type of ['keydown', 'mousedown', 'pointerdown', 'touchstart'])
         window.addEventListener(type, startAudio, true);
       return true;
@@ -179,31 +372,44 @@ Module.host = (function () {
     audioRate() {
       return audio ? audio.sampleRate : 48000;
     },
+    // Each buffer starts where the one before ends, on the context's own
+    // clock, so a sound plays without holes however late the page's timers
+    // come; a resting context wakes for it and rests again once it is over.
     queueAudio(samples, count) {
       const rate = this.audioRate();
       const seconds = count / rate;
-      if (audio && audio.state === 'running') {
-        const buffer = audio.createBuffer(1, count, rate);
-        buffer.copyToChannel(HEAPF32.subarray(samples >> 2, (samples >> 2) + count), 0);
-        const source = audio.createBufferSource();
-        source.buffer = buffer;
-        source.connect(audio.destination);
-        playhead = Math.max(playhead, audio.currentTime);
-        source.start(playhead);
-        playhead += seconds;
-      } else {
+      if (!audio || !started || audio.state === 'closed') {
         silentEnd = Math.max(silentEnd, performance.now() / 1000) + seconds;
+        return;
       }
+      if (audio.state !== 'running') audio.resume();
+      const buffer = audio.createBuffer(1, count, rate);
+      buffer.copyToChannel(HEAPF32.subarray(samples >> 2, (samples >> 2) + count), 0);
+      const source = audio.createBufferSource();
+      source.buffer = buffer;
+      source.connect(audio.destination);
+      playhead = Math.max(playhead, audio.currentTime);
+      source.start(playhead);
+      playhead += seconds;
+      restLater();
+    },
+    // 'running' while a sound plays, 'suspended' while the context rests.
+    audioState() {
+      return audio ? audio.state : 'none';
     },
     audioPendingUs() {
-      const playing = audio && audio.state === 'running' ? playhead - audio.currentTime : 0;
+      const playing = audio && started ? playhead - audio.currentTime : 0;
       const silent = silentEnd - performance.now() / 1000;
       return Math.max(0, playing, silent) * 1e6;
     },
-    // The end of the program: the folder saved, the closing page shown.
+    // The end of the program: the folder saved and let go, the closing page shown.
     async close(code) {
-      await saveFolder();
+      running = false;
+      if (endNote) textScreen.push(endNote);
+      const saved = saveFolder();
       if (audio) audio.close();
+      await saved;
+      releaseLock();
       if (Module.onClose) Module.onClose(code, textScreen.slice());
       await new Promise(() => {});
     },

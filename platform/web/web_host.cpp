@@ -10,6 +10,11 @@
 #include "platform/input.h"
 #include "platform/machine.h"
 #include "platform/desktop.h"
+#include "platform/signals.h"
+
+// Asked by the page before the tab closes: a close that loses unsaved edits
+// gets the browser's own question.
+extern "C" EMSCRIPTEN_KEEPALIVE int tumblox_unsaved_work() { return platform::unsaved_work() ? 1 : 0; }
 
 // The page's side of the host lives in host.js (Module.host).
 EM_JS(double, host_local_start_us, (), { return Module.host.localStartUs(); });
@@ -26,6 +31,7 @@ EM_JS(int, host_open_audio, (), { return Module.host.openAudio() ? 1 : 0; });
 EM_JS(int, host_audio_rate, (), { return Module.host.audioRate(); });
 EM_JS(void, host_queue_audio, (const float* samples, int count), { Module.host.queueAudio(samples, count); });
 EM_JS(double, host_audio_pending_us, (), { return Module.host.audioPendingUs(); });
+EM_JS(int, host_end_request, (), { return Module.host.endRequest(); });
 EM_ASYNC_JS(int, host_wait, (double timeout_ms), { return await Module.host.wait(timeout_ms) ? 1 : 0; });
 EM_ASYNC_JS(void, host_close, (int code), { await Module.host.close(code); });
 
@@ -56,13 +62,13 @@ EM_BOOL on_blur(int, const EmscriptenFocusEvent*, void*) {
     return false;
 }
 
-void move_to(const EmscriptenMouseEvent* e) {
+WebHost::MouseEvent mouse_event(const EmscriptenMouseEvent* e, int button = -1, bool down = false) {
     const int packed = host_to_screen(static_cast<double>(e->clientX), static_cast<double>(e->clientY));
-    mouse_move(packed >> 16, packed & 0xFFFF);
+    return {packed >> 16, packed & 0xFFFF, button, down};
 }
 
 EM_BOOL on_mouse_move(int, const EmscriptenMouseEvent* e, void*) {
-    move_to(e);
+    the_host().collect(mouse_event(e));
     host_wake();
     return false;
 }
@@ -71,8 +77,7 @@ EM_BOOL on_mouse_button(int type, const EmscriptenMouseEvent* e, void*) {
     // The browser counts left 0, middle 1, right 2; the mouse driver left, right, middle.
     const int button = e->button == 0 ? 0 : e->button == 2 ? 1 : e->button == 1 ? 2 : -1;
     if (button < 0) return false;
-    move_to(e);
-    mouse_button(button, type == EMSCRIPTEN_EVENT_MOUSEDOWN);
+    the_host().collect(mouse_event(e, button, type == EMSCRIPTEN_EVENT_MOUSEDOWN));
     host_wake();
     return true;
 }
@@ -93,14 +98,17 @@ bool WebHost::open_video() {
     if (!host_open_canvas()) return false;
     if (!listening_) {
         const char* page = EMSCRIPTEN_EVENT_TARGET_WINDOW;
-        emscripten_set_keydown_callback(page, nullptr, true, on_key);
-        emscripten_set_keyup_callback(page, nullptr, true, on_key);
-        emscripten_set_blur_callback(page, nullptr, true, on_blur);
+        // Keys are the game's while the picture has the focus, and the page's
+        // own everywhere else.
+        emscripten_set_keydown_callback("#screen", nullptr, true, on_key);
+        emscripten_set_keyup_callback("#screen", nullptr, true, on_key);
+        emscripten_set_blur_callback("#screen", nullptr, true, on_blur);
         // Presses count on the picture only; moves and releases anywhere, so
         // a drag that leaves the picture still ends.
         emscripten_set_mousedown_callback("#screen", nullptr, true, on_mouse_button);
         emscripten_set_mouseup_callback(page, nullptr, true, on_mouse_button);
         emscripten_set_mousemove_callback(page, nullptr, true, on_mouse_move);
+        pads_.listen();
         listening_ = true;
     }
     pointer_ = {};
@@ -121,10 +129,25 @@ int64_t WebHost::event_time_us() {
     return test_clock_ ? clock_us_ : now_us();
 }
 
+void WebHost::collect(const MouseEvent& e) { collected_.push_back(e); }
+
+// The mouse's events reach the machine when the wait they came in ends,
+// stamped then, as the window stamps the events it collects: the browser
+// may take longer than a mouse report to end a wait, and a tap stamped
+// when it came would be a whole click by the time the program looks.
+void WebHost::hand_on_mouse() {
+    for (const MouseEvent& e : collected_) {
+        mouse_move(e.x, e.y);
+        if (e.button >= 0) mouse_button(e.button, e.down, event_time_us());
+    }
+    collected_.clear();
+}
+
 void WebHost::pump(int64_t timeout_us) {
     const double start = host_steady_ms();
     if (timeout_us <= 0 && start - last_yield_ms_ < yield_every_ms) return;
     timeout_us = std::max<int64_t>(timeout_us, 0);
+    if (pads_.any()) timeout_us = std::min(timeout_us, WebPads::read_every_us);
     const bool timed_out = host_wait(static_cast<double>(timeout_us) / 1000.0) != 0;
     last_yield_ms_ = host_steady_ms();
     if (test_clock_) {
@@ -132,6 +155,11 @@ void WebHost::pump(int64_t timeout_us) {
         const auto waited = static_cast<int64_t>((last_yield_ms_ - start) * 1000);
         clock_us_ += timed_out ? timeout_us : std::min(waited, timeout_us);
     }
+    // A closing tab, or another tab that takes the folder over, ends the
+    // program as a signal ends it in the window.
+    if (const int code = host_end_request(); code >= 0) end_from_outside(code);
+    hand_on_mouse();
+    pads_.read();
 }
 
 void WebHost::present() {

@@ -1,8 +1,8 @@
 // The host for a person at a web page: a 640 x 480 canvas that the page
-// scales by whole factors, the page's keyboard and mouse events, Web Audio,
-// and a working folder kept in the browser's IndexedDB. The program's busy
-// waits yield to the browser (ASYNCIFY), so events arrive and the picture
-// shows while the program believes it is polling.
+// scales by whole factors, the page's keyboard, mouse and gamepad events,
+// Web Audio, and a working folder kept in the browser's IndexedDB. The
+// program's busy waits yield to the browser (ASYNCIFY), so events arrive and
+// the picture shows while the program believes it is polling.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include "platform/host.h"
 #include "platform/picture.h"
 #include "platform/web/dom_keys.h"
+#include "platform/web/web_pads.h"
 
 namespace platform {
 
@@ -36,12 +37,24 @@ public:
 
     DomKeys& keys() { return keys_; }
 
+    // A mouse event as the page gave it: a move, or a button (-1 for none).
+    struct MouseEvent {
+        int x = 0, y = 0;
+        int button = -1;
+        bool down = false;
+    };
+    void collect(const MouseEvent& e);
+
 private:
+    void hand_on_mouse();
+
     std::vector<uint32_t> picture_;  // the canvas's copy, RGBA bytes
     PointerBox pointer_;
     DomKeys keys_;
+    WebPads pads_;
     bool listening_ = false;
     double last_yield_ms_ = 0;
+    std::vector<MouseEvent> collected_;  // come during the wait under way
     // A test clock (given in the page's address) counts only the time the
     // program waited, so a run starts exactly like one on the test machine.
     bool test_clock_ = false;

@@ -114,6 +114,56 @@ TEST_F(DomKeysTest, F11AndF12AndUnknownKeysStayTheBrowsers) {
     EXPECT_TRUE(keys_.down(event("KeyS", "s", ctrl)));
 }
 
+struct Shortcut {
+    const char* name;
+    const char* code;
+    const char* key;
+    int mods;
+    bool browsers;
+};
+
+const Shortcut shortcuts[] = {
+    {"ctrl_r_reloads", "KeyR", "r", ctrl, true},
+    {"ctrl_shift_r_reloads", "KeyR", "R", ctrl | shift, true},
+    {"ctrl_plus_zooms_in", "Equal", "+", ctrl | shift, true},
+    {"ctrl_equal_zooms_in", "Equal", "=", ctrl, true},
+    {"ctrl_minus_zooms_out", "Minus", "-", ctrl, true},
+    {"ctrl_0_zooms_back", "Digit0", "0", ctrl, true},
+    {"ctrl_keypad_plus_zooms_in", "NumpadAdd", "+", ctrl, true},
+    {"alt_left_goes_back", "ArrowLeft", "ArrowLeft", alt, true},
+    {"alt_right_goes_forward", "ArrowRight", "ArrowRight", alt, true},
+    {"ctrl_l_address_bar", "KeyL", "l", ctrl, true},
+    {"alt_d_address_bar", "KeyD", "d", alt, true},
+    {"ctrl_d_bookmarks", "KeyD", "d", ctrl, true},
+    {"ctrl_shift_b_bookmarks_bar", "KeyB", "B", ctrl | shift, true},
+    {"ctrl_shift_i_developer_tools", "KeyI", "I", ctrl | shift, true},
+    {"ctrl_r_by_the_layouts_letter", "KeyO", "r", ctrl, true},
+    {"ctrl_s_blanks", "KeyS", "s", ctrl, false},
+    {"ctrl_q_quits", "KeyQ", "q", ctrl, false},
+    {"ctrl_p_prints", "KeyP", "p", ctrl, false},
+    {"ctrl_f_finds_in_the_editor", "KeyF", "f", ctrl, false},
+    {"ctrl_h_in_the_editor", "KeyH", "h", ctrl, false},
+    {"ctrl_b_marks_a_block", "KeyB", "b", ctrl, false},
+    {"alt_c_photo", "KeyC", "c", alt, false},
+    {"minus_level_down", "Minus", "-", none, false},
+    {"left_moves", "ArrowLeft", "ArrowLeft", none, false},
+    {"ctrl_left", "ArrowLeft", "ArrowLeft", ctrl, false},
+};
+
+class BrowserShortcuts : public DomKeysTest, public ::testing::WithParamInterface<Shortcut> {};
+
+TEST_P(BrowserShortcuts, PassToTheBrowserUnlessTheGameUsesThem) {
+    const Shortcut& s = GetParam();
+    EXPECT_EQ(keys_.down(event(s.code, s.key, s.mods)), !s.browsers);
+    keys_.up(event(s.code, s.key, s.mods));
+    if (s.browsers) {
+        EXPECT_TRUE(entries().empty()) << "the game never sees the browser's shortcut";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, BrowserShortcuts, ::testing::ValuesIn(shortcuts),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(DomKeysTest, LosingTheKeyboardStopsTheHeldKey) {
     keys_.down(event("ArrowDown", "ArrowDown", none));
     keys_.release_all();

@@ -4,7 +4,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, execFileSync } from 'node:child_process';
-import { mkdtempSync, copyFileSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, copyFileSync, readdirSync, readFileSync, rmSync, existsSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -123,6 +123,84 @@ async function open() {
   await page.waitForFunction(() => document.querySelectorAll('#file-list a').length > 0);
 }
 
+// A new tab of the same browser, in front.
+async function newTab() {
+  const tab = await context.newPage();
+  tab.on('pageerror', e => console.error('page error:', e.message));
+  return tab;
+}
+
+// A file of the page's folder as text.
+async function folderText(name) {
+  return page.evaluate(n => {
+    try {
+      return new TextDecoder('latin1').decode(Module.host.readFile(n));
+    } catch (e) {
+      return null;  // no such file
+    }
+  }, name);
+}
+
+const focused = () => page.evaluate(() => document.activeElement && (document.activeElement.id || document.activeElement.tagName));
+
+// Drops pieces one after another until the Game Over box shows its quote field.
+async function playToGameOver() {
+  await page.keyboard.press('Space');
+  let dialog = false;
+  for (let i = 0; i < 60 && !dialog; ++i) {
+    await page.keyboard.press('ArrowDown');
+    await sleep(450);
+    dialog = countColour(await canvas(), cyan, 166, 181, 174, 184) === 36;  // its title bar, left of the well
+  }
+  assert.ok(dialog, 'the Game Over dialog opened');
+  // Its quote field shows once the game-over sound has played.
+  for (let i = 0; i < 50 && countColour(await canvas(), white, 300, 220, 310, 222) !== 33; ++i) await sleep(100);
+}
+
+// Closes the tab as a person does, answering the page's question (if it
+// asks) with leave; answers whether it asked.
+async function closeTab(leave = true) {
+  let asked = false;
+  const closed = new Promise(r => page.once('close', r));
+  page.once('dialog', d => {
+    asked = d.type() === 'beforeunload';
+    if (leave) d.accept(); else d.dismiss();
+  });
+  await page.close({ runBeforeUnload: true });
+  if (leave) await closed;
+  else await sleep(1000);
+  return asked;
+}
+
+// Seconds the desktop window takes from F5 to its end, in a virtual X
+// display; null where no display server or window build is at hand.
+async function windowClosingSeconds() {
+  const program = path.join(root, 'build/tumblox');
+  const tools = ['Xvfb', 'xdotool'].every(t => { try { execFileSync('which', [t]); return true; } catch { return false; } });
+  if (!tools || !existsSync(program)) return null;
+  const folder = mkdtempSync(path.join(scratch, 'window-'));
+  for (const f of readdirSync(path.join(root, 'data'))) copyFileSync(path.join(root, 'data', f), path.join(folder, f));
+  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1600x1200x24', '-nolisten', 'tcp'],
+                     { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
+  const display = ':' + await new Promise(r => xvfb.stdio[3].on('data', c => r(String(c).trim())));
+  const env = { ...process.env, DISPLAY: display, SDL_AUDIODRIVER: 'dummy' };
+  delete env.SDL_VIDEODRIVER;
+  const game = spawn(program, [], { cwd: folder, env, stdio: 'ignore' });
+  const ended = new Promise(r => game.on('exit', r));
+  try {
+    const id = execFileSync('xdotool', ['search', '--sync', '--name', '^Tumblox$'], { env }).toString().split('\n')[0];
+    await sleep(2000);
+    execFileSync('xdotool', ['windowfocus', '--sync', id], { env });
+    const start = performance.now();
+    execFileSync('xdotool', ['key', 'F5'], { env });
+    await ended;
+    return (performance.now() - start) / 1000;
+  } finally {
+    game.kill();
+    xvfb.kill();
+  }
+}
+
 const grey = [0xaa, 0xaa, 0xaa], black = [0, 0, 0], cyan = [0, 0xaa, 0xaa], white = [0xff, 0xff, 0xff];
 
 before(async () => {
@@ -130,6 +208,27 @@ before(async () => {
   base = await startServer();
   browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox'] });
   context = await browser.newContext({ viewport: { width: 1500, height: 1000 }, acceptDownloads: true });
+  // A scripted controller behind the Gamepad API, plugged in by the test.
+  await context.addInitScript(() => {
+    const pad = {
+      id: 'Scripted pad (STANDARD GAMEPAD)', index: 0, connected: true, mapping: 'standard', timestamp: 0,
+      axes: [0, 0, 0, 0], buttons: Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 })),
+    };
+    let plugged = false;
+    navigator.getGamepads = () => [plugged ? pad : null, null, null, null];
+    window.scriptedPad = {
+      plugIn() {
+        plugged = true;
+        const e = new Event('gamepadconnected');
+        e.gamepad = pad;
+        window.dispatchEvent(e);
+      },
+      press(button, down) {
+        pad.buttons[button] = { pressed: down, touched: down, value: down ? 1 : 0 };
+        pad.timestamp = performance.now();
+      },
+    };
+  });
   page = await context.newPage();
   page.on('pageerror', e => console.error('page error:', e.message));
 });
@@ -167,6 +266,55 @@ test('Space, Left, Up and Down play', async () => {
   assert.ok(changed(paused, dropped, 180, 400, 380, 450) > 100, 'the piece lies at the bottom of the well');
 });
 
+test('the audio runs while a sound plays and rests again after it', async () => {
+  const states = new Set();
+  await page.keyboard.press('ArrowDown');  // a drop and its sound
+  for (let i = 0; i < 20; ++i) {
+    states.add(await page.evaluate(() => Module.host.audioState()));
+    await sleep(50);
+  }
+  assert.ok(states.has('running'), [...states].join());
+  let state = '';
+  for (let i = 0; i < 40 && state !== 'suspended'; ++i) {
+    await sleep(100);
+    state = await page.evaluate(() => Module.host.audioState());
+  }
+  assert.equal(state, 'suspended', 'nothing queued: the context rests');
+});
+
+test('the browser\'s shortcuts pass, the game\'s keys are kept', async () => {
+  await page.keyboard.press('Space');  // paused, so that no key plays
+  await settled();
+  await page.evaluate(() => {
+    window.prevented = [];
+    window.addEventListener('keydown', e => {
+      window.prevented.push(e.key + ':' + e.defaultPrevented);
+      e.preventDefault();  // the test's own: the page stays where it is
+    });
+  });
+  for (const key of ['Control+Equal', 'Control+Minus', 'Control+0', 'Control+r', 'Alt+ArrowLeft', 'Control+l', 'Control+s'])
+    await page.keyboard.press(key);
+  await page.keyboard.press('x');  // the blanked screen comes back
+  const seen = await page.evaluate(() => window.prevented.filter(k => !/^(Control|Alt|Shift):/.test(k)));
+  assert.deepEqual(seen, ['=:false', '-:false', '0:false', 'r:false', 'ArrowLeft:false', 'l:false', 's:true', 'x:true']);
+  await settled();
+  await page.keyboard.press('Space');  // playing again
+});
+
+test('a pad moves the piece, as the window\'s pads do', async () => {
+  await sleep(200);
+  const before = await canvas();
+  await page.evaluate(() => window.scriptedPad.plugIn());
+  for (const button of [14, 13]) {  // D-pad left, then down: the piece drops
+    await page.evaluate(b => window.scriptedPad.press(b, true), button);
+    await sleep(80);
+    await page.evaluate(b => window.scriptedPad.press(b, false), button);
+    await sleep(80);
+  }
+  await sleep(400);
+  assert.ok(changed(before, await canvas(), 180, 300, 380, 450) > 100, 'the piece lies at the bottom of the well');
+});
+
 test('Esc, Return opens the File menu; clicks are answered', async () => {
   await page.keyboard.press('Space');  // paused again
   const game = await settled();
@@ -188,6 +336,36 @@ test('Esc, Return opens the File menu; clicks are answered', async () => {
   assert.equal(changed(game, await settled()), 0, 'Esc went back to the game');
 });
 
+test('a tap of no length on a menu entry opens it, 20 times of 20', async () => {
+  const game = await settled();
+  // A press on another entry of the bar than its current one only moves
+  // there: Help is made current first, with a click as a person holds it.
+  await click(320, 300, 'right');
+  await sleep(300);
+  await click(85, 7);
+  await sleep(300);
+  for (let i = 0; i < 3 && changed(game, await canvas(), 0, 15, 200, 150) !== 0; ++i) {
+    await page.keyboard.press('Escape');
+    await sleep(300);
+  }
+  let opened = 0;
+  for (let i = 0; i < 20; ++i) {
+    await click(320, 300, 'right');  // to the menu bar
+    await sleep(300);
+    const bar = await canvas();
+    await tap(85, 7);  // Help
+    await sleep(300);
+    if (changed(bar, await canvas(), 0, 15, 200, 150) > 1000) ++opened;
+    for (let k = 0; k < 3 && changed(game, await canvas(), 0, 15, 200, 150) !== 0; ++k) {
+      await page.keyboard.press('Escape');
+      await sleep(300);
+    }
+  }
+  console.log(`# a tap on a menu entry opened it ${opened} times of 20`);
+  assert.equal(opened, 20);
+  assert.equal(changed(game, await settled()), 0, 'back at the game');
+});
+
 test('Alt+C with O writes a photo, listed and equal to the canvas', async () => {
   await pointerTo(639, 479);
   const shown = await settled();
@@ -205,6 +383,26 @@ test('Alt+C with O writes a photo, listed and equal to the canvas', async () => 
   const levels = pic => pic.map(v => v >> 2);
   assert.equal(changed(levels(photo), levels(shown), 0, 0, 628, 463), 0, 'the photo is the screen, but the pointer');
   assert.equal(changed(after, shown), 0, 'the box is gone again');
+  // The download link has the keyboard now; a click on the picture gives it back.
+  assert.notEqual(await page.evaluate(() => document.activeElement.id), 'screen');
+  await click(639, 479);
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
+});
+
+test('a second tab offers to take the game over; the first saves and ends', async () => {
+  const second = await newTab();
+  await second.goto(`${base}index.html?clock=${clock}`);
+  await second.waitForSelector('#take-over');
+  assert.match(await second.textContent('#other-tab'), /The game is open in another tab/);
+  assert.equal(await page.isVisible('#closing'), false, 'the first tab plays on until asked');
+  await second.click('#take-over');
+  await page.waitForSelector('#closing:not([hidden])', { timeout: 10000 });
+  assert.match(await page.textContent('#closing-text'), /another tab/);
+  await second.waitForFunction(() => document.querySelectorAll('#file-list a').length > 0);
+  await page.close();
+  page = second;
+  assert.ok((await files()).includes('noname.pcx'), 'the second tab has the first one\'s photo');
+  await settled();
 });
 
 test('a game played to its end keeps its Experts entry across a reload', async () => {
@@ -235,6 +433,11 @@ test('a game played to its end keeps its Experts entry across a reload', async (
   await page.screenshot({ path: path.join(web, 'screenshot.png') });
 });
 
+test('the first tab\'s photo survived the second tab\'s game over', async () => {
+  assert.ok((await files()).includes('noname.pcx'));
+  assert.ok((await files()).includes('tumblox.hi1'));
+});
+
 test('Ctrl+S blanks the screen and a key brings it back', async () => {
   const shown = await canvas();
   await page.keyboard.press('Control+s');
@@ -246,7 +449,78 @@ test('Ctrl+S blanks the screen and a key brings it back', async () => {
   assert.equal(changed(await settled(), shown), 0, 'the picture is back as it was');
 });
 
-test('F5 shows the closing page', async () => {
+test('closing the tab in the Game Over box enters the result and the quote', async () => {
+  await playToGameOver();
+  await click(200, 224);
+  await page.keyboard.type('Closed');
+  assert.equal(await closeTab(), false, 'no question: the box is finished as Enter finishes it');
+  page = await newTab();
+  await open();
+  assert.match(await folderText('tumblox.hi1'), /Closed/);
+  await settled();
+});
+
+test('closing the tab in the editor with unsaved edits asks, and keeps them', async () => {
+  await page.keyboard.press('Escape');
+  await page.keyboard.press('h');
+  await page.keyboard.press('Enter');  // the Help menu's Help: the help text in the editor
+  await settled();
+  assert.equal(await closeTab(), false, 'nothing edited: no question');
+  page = await newTab();
+  await open();
+  assert.equal(await folderText('tumblox.edt'), null, 'no working file left behind');
+  await page.keyboard.press('Escape');
+  await page.keyboard.press('h');
+  await page.keyboard.press('Enter');
+  await settled();
+  await page.keyboard.type('Kept');
+  await settled();
+  assert.equal(await closeTab(false), true, 'the browser asks before the edits go');
+  assert.equal(page.isClosed(), false, 'staying keeps the page');
+  assert.equal(await closeTab(true), true);
+  page = await newTab();
+  await open();
+  assert.match(await folderText('tumblox.edt'), /Kept/, 'the working file keeps the edits');
+  await settled();
+});
+
+test('the page\'s own controls work from the keyboard: Tab and Enter on "Add a file"', async () => {
+  await page.click('#files h2');  // beside the picture: the keyboard is the page's
+  assert.notEqual(await focused(), 'screen');
+  for (let i = 0; i < 30 && await focused() !== 'upload'; ++i) await page.keyboard.press('Tab');
+  assert.equal(await focused(), 'upload');
+  // The browser hands the file dialog to the test once it has been told to,
+  // which takes a moment.
+  let chooser = null;
+  const take = c => { chooser = c; };
+  page.on('filechooser', take);
+  await sleep(300);
+  await page.keyboard.press('Enter');
+  for (let i = 0; i < 50 && !chooser; ++i) await sleep(100);
+  page.off('filechooser', take);
+  assert.ok(chooser, 'Enter opened the file dialog');
+  await chooser.setFiles({ name: 'notes.txt', mimeType: 'text/plain', buffer: Buffer.from('typed at home\r\n') });
+  await page.waitForFunction(() => Array.from(document.querySelectorAll('#file-list a')).some(a => a.dataset.name === 'notes.txt'));
+  await click(639, 479);  // the picture has the keyboard again
+  assert.equal(await focused(), 'screen');
+});
+
+test('F5 shows the closing page, after the closing animation in the window\'s time', async () => {
+  const start = Date.now();
+  await page.keyboard.press('F5');
+  await page.waitForSelector('#closing:not([hidden])', { timeout: 20000 });
+  const seconds = (Date.now() - start) / 1000;
+  const window = await windowClosingSeconds();
+  console.log(`# F5 to the end: the page ${seconds.toFixed(2)} s, the window ${window === null ? 'not measured' : window.toFixed(2) + ' s'}`);
+  // 559 steps of 1 ms, then 1 s: at least 1.56 s.
+  assert.ok(seconds >= 1.55, `${seconds} s`);
+  if (window !== null) assert.ok(seconds <= window * 1.15 + 0.1, `the page ${seconds} s, the window ${window} s`);
+  assert.match(await page.textContent('#closing-text'), /Have a nice day !/);
+  for (let i = 0; i < 10 && await focused() !== 'restart'; ++i) await page.keyboard.press('Tab');
+  assert.equal(await focused(), 'restart');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => document.querySelectorAll('#file-list a').length > 0);
+  await settled();
   await page.keyboard.press('F5');
   await page.waitForSelector('#closing:not([hidden])', { timeout: 20000 });
   assert.match(await page.textContent('#closing-text'), /Have a nice day !/);

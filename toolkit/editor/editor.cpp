@@ -414,10 +414,12 @@ void keep_working_file() {
     else erase_file(e.working);
 }
 
+bool has_unsaved_edits() { return open_run->modified; }
+
 // The run is the one the program's end asks about while it lives.
 class OpenRun {
 public:
-    explicit OpenRun(Run& e) : previous_(open_run), hold_({close_with_question, keep_working_file}) { open_run = &e; }
+    explicit OpenRun(Run& e) : previous_(open_run), hold_({close_with_question, keep_working_file, has_unsaved_edits}) { open_run = &e; }
     ~OpenRun() { open_run = previous_; }
     OpenRun(const OpenRun&) = delete;
     OpenRun& operator=(const OpenRun&) = delete;

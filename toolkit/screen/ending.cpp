@@ -19,6 +19,10 @@ bool may_close() {
     return yes;
 }
 
+bool unsaved_work() {
+    return std::any_of(ending.holders.begin(), ending.holders.end(), [](const Holder& h) { return h.unsaved && h.unsaved(); });
+}
+
 void keep_file(const std::string& name) { ending.kept.push_back(name); }
 
 void end_outside(int code) {

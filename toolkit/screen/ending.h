@@ -15,6 +15,9 @@ struct Holder {
     bool (*may_close)() = nullptr;
     // An end from outside: keeps the work on disk, without drawing or waiting.
     void (*keep)() = nullptr;
+    // Closing the window would ask first: a close that cannot wait for the
+    // answer asks its own question.
+    bool (*unsaved)() = nullptr;
 };
 
 struct Ending {
@@ -39,6 +42,9 @@ public:
 // Asks the innermost holder whether the program may quit now. A close
 // request made while its question is open is no second question.
 bool may_close();
+
+// Some holder's work would make closing ask first.
+bool unsaved_work();
 
 // A working file that an end from outside must not delete.
 void keep_file(const std::string& name);

@@ -87,6 +87,7 @@ void graphic() {
 
 void startup() {
     set_outside_end(end_outside);
+    set_unsaved_work(toolkit::unsaved_work);
     stage("Processor error");
     if (!Is286Able()) refuse("You need at least an 80286 to run Nodara !");
     stage("Memory error");
