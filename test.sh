@@ -12,4 +12,4 @@ build_tree build-asan -DTUMBLOX_SANITIZE=ON -DTUMBLOX_BENCH=OFF -DCMAKE_BUILD_TY
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j "$(nproc)")
 build_web_tree
 PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund
-PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 node --test tests/web/page.test.mjs
+PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 node --test tests/web/page.test.mjs tests/web/shell.test.mjs

@@ -1,7 +1,8 @@
 // The page's side of the web host (Module.host), bound into tumblox.js: the
 // canvas, the waits that yield to the browser, Web Audio, and the working
-// folder kept in IndexedDB. The page (index.html) sets Module.onFiles and
-// Module.onClose to show the file list and the closing page.
+// folder kept in IndexedDB. The page (page.js) sets Module.onFiles,
+// Module.onFirstPicture and Module.onClose to show the file list, end its
+// "Loading…" and show the closing page.
 Module.host = (function () {
   const folder = '/tumblox';
   let canvas = null, context = null, picture = null;
@@ -14,6 +15,7 @@ Module.host = (function () {
   let audio = null, playhead = 0, silentEnd = 0;
   let saving = null, saveAgain = false;
   const textScreen = [];
+  let shown = false;  // the first picture is on the canvas
 
   // Ends the wait: timedOut when its time ran out rather than an event ended it.
   function finish(timedOut) {
@@ -133,6 +135,10 @@ Module.host = (function () {
         picture.data.set(HEAPU8.subarray(rgba + at, rgba + at + w * 4), at);
       }
       context.putImageData(picture, 0, 0, x, y, w, h);
+      if (!shown) {
+        shown = true;
+        if (Module.onFirstPicture) Module.onFirstPicture();
+      }
     },
     toScreen(clientX, clientY) {
       const r = canvas.getBoundingClientRect();
@@ -155,6 +161,11 @@ Module.host = (function () {
       if (!resume || woken) return;
       woken = true;
       channel.port2.postMessage({ wait: waits, timedOut: false });
+    },
+    // A key of the page's own controls (the touch screen's buttons), sent as
+    // the keyboard sends it: type 'keydown' or 'keyup', the DOM code and key.
+    sendKey(type, code, key) {
+      (canvas || window).dispatchEvent(new KeyboardEvent(type, { code: code, key: key, bubbles: true, cancelable: true }));
     },
     toggleFullscreen() {
       if (document.fullscreenElement) document.exitFullscreen();
