@@ -235,7 +235,7 @@ window.Module = {
   onFiles: showFiles,
   onFirstPicture: pictureShown,
   onClose: showClosing,
-  onAbort: what => showProblem('Tumblox stopped: ' + what +
+  onAbort: what => showProblem('Tumblox stopped: ' + String(what) +
                                '. Reload the page to start again; the files in the folder are kept.'),
 };
 

@@ -121,6 +121,29 @@ for (const c of [
   });
 }
 
+test('a window too small for the panel folds it below the picture; a larger one opens it beside', async () => {
+  const { base } = await startServer();
+  const { context, page } = await newPage({ viewport: { width: 700, height: 520 } });
+  await page.goto(base);
+  await started(page);
+  const layout = () => page.evaluate(() => {
+    const files = document.getElementById('files');
+    return { picture: document.getElementById('screen').getBoundingClientRect().toJSON(),
+             panel: files.getBoundingClientRect().toJSON(), open: files.open };
+  });
+  let now = await layout();
+  assert.equal(now.picture.width, W, 'never below one device pixel per picture pixel');
+  assert.ok(now.panel.y >= now.picture.bottom && !now.open, 'folded below the picture');
+  await page.setViewportSize({ width: 1500, height: 1000 });
+  await page.waitForFunction(() => document.getElementById('screen').getBoundingClientRect().width === 1280);
+  now = await layout();
+  assert.ok(now.panel.x >= now.picture.right && now.open, 'open beside the picture');
+  await page.setViewportSize({ width: 600, height: 400 });
+  await page.waitForFunction(() => document.getElementById('screen').getBoundingClientRect().width === 640);
+  assert.ok(await page.evaluate(() => document.documentElement.scrollWidth > innerWidth), 'the page scrolls instead');
+  await context.close();
+});
+
 const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
 
 test('on a 390 x 844 touch screen the buttons play a piece', async () => {
