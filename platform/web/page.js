@@ -20,12 +20,9 @@ const padWidthCss = 220;        // the touch buttons beside it (sideways screen)
 const openPanelBelowCss = 112;  // room below that the file panel opens into
 let panelPlace = '';
 
-// Places an element on whole device pixels. A browser that lays out in
-// device pixels cuts lengths down to its layout unit (1/64): the CSS value
-// of 1280 device pixels at 150 % can come out at 1279.98 and blur the last
-// column, so each length gets a little under that unit added.
+// Places an element at device pixel x, y with w by h of them.
 function place(element, x, y, w, h, dpr) {
-  const css = v => (v + 1 / 128) / dpr + 'px';
+  const css = v => v / dpr + 'px';
   element.style.left = css(x);
   element.style.top = css(y);
   element.style.width = css(w);
@@ -107,7 +104,8 @@ layout();
 
 // ---- Touch buttons ------------------------------------------------------
 // Each button is a key of the game: held down while the finger stays on it,
-// so the machine repeats it as it repeats a held key.
+// so the machine repeats it as it repeats a held key. The buttons take no
+// focus (a keyboard has the keys themselves).
 function sendKey(type, button) {
   if (!Module.host || !Module.host.sendKey) return;
   screen.focus({ preventScroll: true });
@@ -129,12 +127,6 @@ for (const button of pad.querySelectorAll('button')) {
   button.addEventListener('pointerup', release);
   button.addEventListener('pointercancel', release);
   button.addEventListener('lostpointercapture', release);
-  // Enter or Space on a focused button: one press of its key.
-  button.addEventListener('click', e => {
-    if (e.detail !== 0) return;
-    sendKey('keydown', button);
-    sendKey('keyup', button);
-  });
   button.addEventListener('contextmenu', e => e.preventDefault());
 }
 
@@ -148,6 +140,15 @@ function showProblem(text) {
 
 function pictureShown() {
   document.getElementById('loading').hidden = true;
+  keepOffline();
+}
+
+// A page once loaded starts again without the network. Registered only once
+// the program runs, so that a new build the service worker fetches meanwhile
+// never hands this page a tumblox.wasm of another build than its tumblox.js.
+function keepOffline() {
+  if (!('serviceWorker' in navigator)) return;
+  navigator.serviceWorker.register('sw.js').catch(e => console.warn('Tumblox: no offline copy', e));
 }
 
 // ---- The file panel -----------------------------------------------------
@@ -249,10 +250,6 @@ function start() {
   if (typeof WebAssembly !== 'object') {
     showProblem('Tumblox cannot start in this browser: it has no WebAssembly, or it is switched off.');
     return;
-  }
-  // A page once loaded starts again without the network.
-  if ('serviceWorker' in navigator) {
-    navigator.serviceWorker.register('sw.js').catch(e => console.warn('Tumblox: no offline copy', e));
   }
   const program = document.createElement('script');
   program.src = 'tumblox.js';

@@ -87,13 +87,14 @@ function blurred(shot, picture, x0, y0, n) {
   return wrong;
 }
 
-// Laptop and desktop screens at their usual scalings: the CSS viewport a
-// screen of so many device pixels gives, and the scale that fits it.
+// Laptop, desktop and phone screens at their usual scalings: the CSS
+// viewport a screen of so many device pixels gives, and the scale that fits it.
 for (const c of [
   { dpr: 1, width: 1366, height: 768, n: 1 },
   { dpr: 1.25, width: 1536, height: 864, n: 2 },
   { dpr: 1.5, width: 1280, height: 720, n: 2 },
   { dpr: 2, width: 1440, height: 900, n: 3 },
+  { dpr: 2.625, width: 412, height: 915, n: 1 },
 ]) {
   test(`the picture is crisp at a device pixel ratio of ${c.dpr}`, async () => {
     const { base } = await startServer();
@@ -104,9 +105,9 @@ for (const c of [
     const shot = decodePng(await page.screenshot({ scale: 'device' }));
     assert.equal(changed(picture, await canvas(page)), 0, 'the picture held still for the screenshot');
     const box = await page.locator('#screen').boundingBox();
-    // The box in device pixels, within the browser's layout unit.
+    // The box in device pixels, within the browser's layout unit (1/64 CSS pixel).
     const device = v => {
-      assert.ok(Math.abs(v * c.dpr - Math.round(v * c.dpr)) < 1 / 32, `${v} CSS pixels are whole device pixels`);
+      assert.ok(Math.abs(v * c.dpr - Math.round(v * c.dpr)) <= c.dpr / 64, `${v} CSS pixels are whole device pixels`);
       return Math.round(v * c.dpr);
     };
     const n = device(box.width) / W;
