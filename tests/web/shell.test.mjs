@@ -289,6 +289,7 @@ test('"Loading…" until the first picture; the page is named, with an icon and 
   await page.goto(base);
   await page.waitForTimeout(300);
   assert.ok(await page.isVisible('text=Loading…'), 'it says it loads');
+  assert.ok(await page.isDisabled('#upload'), 'no file is taken before the folder is open');
   release();
   await started(page);
   assert.ok(!(await page.isVisible('#loading')));
