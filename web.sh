@@ -1,6 +1,7 @@
 #!/bin/sh
-# Builds the web page of Tumblox in build-web/ (index.html, tumblox.js,
-# tumblox.wasm) and serves it on http://127.0.0.1:PORT until Ctrl+C.
+# Builds the web page of Tumblox in build-web/ (index.html, page.js, tumblox.js,
+# tumblox.wasm, sw.js, manifest.webmanifest, tumblox.svg) and serves it on
+# http://127.0.0.1:PORT until Ctrl+C.
 #   ./web.sh [PORT]      (default 8000)
 set -e
 cd "$(dirname "$0")"

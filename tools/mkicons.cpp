@@ -3,15 +3,21 @@
 //
 //   mkicons <icon theme directory>
 //
-// gives <dir>/<n>x<n>/apps/tumblox.png for n = 16, 32, 48, 64, 128, 256.
+// gives <dir>/<n>x<n>/apps/tumblox.png for n = 16, 32, 48, 64, 128, 256, and
+// <dir>/scalable/apps/tumblox.svg, the screen pixels themselves (the web
+// page's icon; a build without libpng writes only this one).
 // The picture is four by four cells of the well: a piece falling onto a
 // stack, the empty cells left transparent.
+#ifndef TUMBLOX_WITHOUT_PNG
 #include <png.h>
+#endif
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -57,6 +63,37 @@ std::vector<Rgba> draw() {
     return out;
 }
 
+// One path per colour, one rectangle per run of a row's pixels; each pixel
+// is one unit of the view box, so the picture scales to any size.
+bool write_svg(const std::filesystem::path& path, const std::vector<Rgba>& in) {
+    std::map<std::string, std::string> runs;  // colour -> path data
+    auto hex = [](double v) {
+        char s[3];
+        std::snprintf(s, sizeof s, "%02x", static_cast<unsigned>(std::clamp(v * 255.0 + 0.5, 0.0, 255.0)));
+        return std::string(s);
+    };
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side;) {
+            const Rgba& p = in[y * side + x];
+            int end = x + 1;
+            while (end < side && in[y * side + end].a == p.a && in[y * side + end].r == p.r &&
+                   in[y * side + end].g == p.g && in[y * side + end].b == p.b)
+                ++end;
+            if (p.a > 0)
+                runs["#" + hex(p.r) + hex(p.g) + hex(p.b)] +=
+                    "M" + std::to_string(x) + " " + std::to_string(y) + "h" + std::to_string(end - x) + "v1h-" +
+                    std::to_string(end - x) + "z";
+            x = end;
+        }
+    std::ofstream out(path);
+    out << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " << side << " " << side
+        << "\" shape-rendering=\"crispEdges\">\n";
+    for (const auto& [colour, d] : runs) out << "<path fill=\"" << colour << "\" d=\"" << d << "\"/>\n";
+    out << "</svg>\n";
+    return static_cast<bool>(out.flush());
+}
+
+#ifndef TUMBLOX_WITHOUT_PNG
 // Area-weighted resampling: each output pixel takes the average of the
 // picture over the square it covers, so every size is as sharp as it can be.
 std::vector<uint8_t> resample(const std::vector<Rgba>& in, int size) {
@@ -93,6 +130,7 @@ bool write_png(const std::filesystem::path& path, const std::vector<uint8_t>& rg
     image.format = PNG_FORMAT_RGBA;
     return png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr) != 0;
 }
+#endif
 
 }  // namespace
 
@@ -105,6 +143,14 @@ int main(int argc, char** argv) {
     host.power_on();
     toolkit::graphic();  // graphics mode with the toolkit's palette, as the game draws in it
     const std::vector<Rgba> icon = draw();
+    const std::filesystem::path scalable = std::filesystem::path(argv[1]) / "scalable" / "apps";
+    std::error_code made;
+    std::filesystem::create_directories(scalable, made);
+    if (!write_svg(scalable / "tumblox.svg", icon)) {
+        std::fprintf(stderr, "mkicons: cannot write %s\n", (scalable / "tumblox.svg").c_str());
+        return 1;
+    }
+#ifndef TUMBLOX_WITHOUT_PNG
     for (int size : {16, 32, 48, 64, 128, 256}) {
         const std::string name = std::to_string(size) + "x" + std::to_string(size);
         const std::filesystem::path dir = std::filesystem::path(argv[1]) / name / "apps";
@@ -115,5 +161,6 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+#endif
     return 0;
 }

@@ -1,8 +1,9 @@
 // The page's side of the web host (Module.host), bound into tumblox.js: the
 // canvas, the waits that yield to the browser, Web Audio, the working folder
 // kept in IndexedDB and owned by one tab at a time, and the ends a closing
-// tab or a second tab bring. The page (index.html) sets Module.onFiles and
-// Module.onClose to show the file list and the closing page.
+// tab or a second tab bring. The page (page.js) sets Module.onFiles,
+// Module.onFirstPicture and Module.onClose to show the file list, end its
+// "Loading…" and show the closing page.
 Module.host = (function () {
   const folder = '/tumblox';
   const lockName = 'tumblox folder';
@@ -29,6 +30,7 @@ Module.host = (function () {
     timer = null;
     untilDeadline();
   };
+  let shown = false;  // the first picture is on the canvas
 
   // Ends the wait: timedOut when its time ran out rather than an event ended it.
   function finish(timedOut) {
@@ -320,6 +322,10 @@ Module.host = (function () {
         picture.data.set(HEAPU8.subarray(rgba + at, rgba + at + w * 4), at);
       }
       context.putImageData(picture, 0, 0, x, y, w, h);
+      if (!shown) {
+        shown = true;
+        if (Module.onFirstPicture) Module.onFirstPicture();
+      }
     },
     toScreen(clientX, clientY) {
       const r = canvas.getBoundingClientRect();
@@ -348,6 +354,11 @@ Module.host = (function () {
     // An end asked from outside, or -1.
     endRequest() {
       return endCode;
+    },
+    // A key of the page's own controls (the touch screen's buttons), sent as
+    // the keyboard sends it: type 'keydown' or 'keyup', the DOM code and key.
+    sendKey(type, code, key) {
+      (canvas || window).dispatchEvent(new KeyboardEvent(type, { code: code, key: key, bubbles: true, cancelable: true }));
     },
     toggleFullscreen() {
       if (document.fullscreenElement) document.exitFullscreen();

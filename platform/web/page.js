@@ -1,0 +1,262 @@
+// The page around the program (index.html): the picture laid out crisp at
+// any screen scaling, the touch screen's buttons, the file panel, the
+// messages before the start and the closing page; then it starts tumblox.js
+// with the Module callbacks the host (host.js) calls.
+(function () {
+'use strict';
+
+const stage = document.getElementById('stage');
+const screen = document.getElementById('screen');
+const pad = document.getElementById('pad');
+const filesPanel = document.getElementById('files');
+const pictureWidth = 640, pictureHeight = 480;
+
+// ---- Layout -------------------------------------------------------------
+// Everything is reckoned in device pixels, so that each picture pixel covers
+// the same whole number of them at 125 % or 150 % as at 100 %.
+const panelWidthCss = 210;      // the file panel beside the picture
+const padHeightCss = 150;       // the touch buttons below the picture (upright screen)
+const padWidthCss = 220;        // the touch buttons beside it (sideways screen)
+const openPanelBelowCss = 112;  // room below that the file panel opens into
+let panelPlace = '';
+
+// Places an element at device pixel x, y with w by h of them.
+function place(element, x, y, w, h, dpr) {
+  const css = v => v / dpr + 'px';
+  element.style.left = css(x);
+  element.style.top = css(y);
+  element.style.width = css(w);
+  element.style.height = css(h);
+}
+
+// Offsets are taken in steps of this many device pixels, each a whole number
+// of layout units (1/64 CSS pixel) too: a picture that starts between two
+// layout units is drawn with a column half the colour it should be (1.25:
+// steps of 5 device pixels, 4 CSS pixels).
+function offsetStep(dpr) {
+  for (let k = 1; k < 64; ++k) {
+    const units = k * 64 / dpr;
+    if (Math.abs(units - Math.round(units)) < 1e-6) return k;
+  }
+  return 1;
+}
+
+// The largest whole number of device pixels per picture pixel in an area, but never below one.
+function pictureScale(width, height) {
+  return Math.max(1, Math.floor(Math.min(width / pictureWidth, height / pictureHeight)));
+}
+
+function layout() {
+  const dpr = window.devicePixelRatio || 1;
+  const width = Math.floor(document.documentElement.clientWidth * dpr);
+  const height = Math.floor(window.innerHeight * dpr);
+  const touch = document.body.classList.contains('touch');
+  const padBelow = touch && width <= height ? Math.round(padHeightCss * dpr) : 0;
+  const padBeside = touch && width > height ? Math.round(padWidthCss * dpr) : 0;
+  const n = pictureScale(width - padBeside, height - padBelow);
+  const w = pictureWidth * n, h = pictureHeight * n;
+  const panel = Math.round(panelWidthCss * dpr);
+  const beside = width - padBeside - w >= panel;
+  const areaWidth = width - padBeside - (beside ? panel : 0);
+  const step = offsetStep(dpr);
+  const centred = free => Math.max(0, Math.floor(free / 2 / step) * step);
+  const x = centred(areaWidth - w);
+  const y = beside ? centred(height - padBelow - h) : 0;
+
+  place(stage, x, y, w, h, dpr);
+  place(screen, 0, 0, w, h, dpr);
+  if (padBelow) place(pad, 0, y + h, Math.max(areaWidth, w), padBelow, dpr);
+  if (padBeside) place(pad, Math.max(areaWidth, x + w), y, padBeside, h, dpr);
+  const used = y + h + padBelow;
+  document.getElementById('page').style.minWidth = (x + w) / dpr + 'px';
+
+  filesPanel.classList.toggle('beside', beside);
+  filesPanel.removeAttribute('style');
+  if (beside) place(filesPanel, width - panel, 0, panel, height, dpr);
+  else filesPanel.style.marginTop = used / dpr + 'px';
+  // Folded away where it would push the picture off the screen; the person's
+  // own opening or closing holds until the layout changes.
+  const where = beside ? 'beside' : 'below';
+  if (where !== panelPlace) {
+    filesPanel.open = beside || (height - used) / dpr >= openPanelBelowCss;
+    panelPlace = where;
+  }
+}
+
+// Moving the window to another screen or zooming changes the device pixel
+// ratio, which not every browser reports as a resize.
+function watchScale() {
+  const query = matchMedia(`(resolution: ${window.devicePixelRatio || 1}dppx)`);
+  query.addEventListener('change', () => { layout(); watchScale(); }, { once: true });
+}
+
+function useTouch() {
+  if (document.body.classList.contains('touch')) return;
+  document.body.classList.add('touch');
+  layout();
+}
+
+window.addEventListener('resize', layout);
+watchScale();
+if (matchMedia('(pointer: coarse)').matches) document.body.classList.add('touch');
+window.addEventListener('pointerdown', e => { if (e.pointerType === 'touch') useTouch(); }, true);
+layout();
+
+// ---- Touch buttons ------------------------------------------------------
+// Each button is a key of the game: held down while the finger stays on it,
+// so the machine repeats it as it repeats a held key. The buttons take no
+// focus (a keyboard has the keys themselves).
+function sendKey(type, button) {
+  if (!Module.host || !Module.host.sendKey) return;
+  screen.focus({ preventScroll: true });
+  Module.host.sendKey(type, button.dataset.code, button.dataset.key);
+}
+
+for (const button of pad.querySelectorAll('button')) {
+  const release = () => {
+    if (!button.classList.contains('held')) return;
+    button.classList.remove('held');
+    sendKey('keyup', button);
+  };
+  button.addEventListener('pointerdown', e => {
+    e.preventDefault();  // no focus, no mouse events made up from the touch, no zoom
+    button.setPointerCapture(e.pointerId);
+    button.classList.add('held');
+    sendKey('keydown', button);
+  });
+  button.addEventListener('pointerup', release);
+  button.addEventListener('pointercancel', release);
+  button.addEventListener('lostpointercapture', release);
+  button.addEventListener('contextmenu', e => e.preventDefault());
+}
+
+// ---- Messages -----------------------------------------------------------
+function showProblem(text) {
+  document.getElementById('loading').hidden = true;
+  const problem = document.getElementById('problem');
+  problem.textContent = text;
+  problem.hidden = false;
+}
+
+function pictureShown() {
+  document.getElementById('loading').hidden = true;
+  keepOffline();
+}
+
+// A page once loaded starts again without the network. Registered only once
+// the program runs, so that a new build the service worker fetches meanwhile
+// never hands this page a tumblox.wasm of another build than its tumblox.js.
+function keepOffline() {
+  if (!('serviceWorker' in navigator)) return;
+  navigator.serviceWorker.register('sw.js').catch(e => console.warn('Tumblox: no offline copy', e));
+}
+
+// ---- The file panel -----------------------------------------------------
+let folderOpen = false;
+let lastFiles = [];
+
+function download(name) {
+  const bytes = Module.host.readFile(name);
+  if (!bytes) return;
+  const url = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+  const a = document.createElement('a');
+  a.href = url;
+  a.download = name;
+  a.click();
+  setTimeout(() => URL.revokeObjectURL(url), 1000);
+}
+
+function showFiles(files) {
+  lastFiles = files;
+  if (!folderOpen) {
+    folderOpen = true;
+    document.getElementById('upload').disabled = false;
+  }
+  const list = document.getElementById('file-list');
+  list.replaceChildren();
+  for (const f of files) {
+    const item = document.createElement('li');
+    const link = document.createElement('a');
+    link.href = '#';
+    link.textContent = f.name;
+    link.dataset.name = f.name;
+    link.addEventListener('click', e => {
+      e.preventDefault();
+      download(f.name);
+    });
+    const size = document.createElement('span');
+    size.className = 'size';
+    size.textContent = f.size;
+    item.append(link, size);
+    list.append(item);
+  }
+}
+
+// A browser that saves a second download of a name adds a number to it
+// ("tumblox (1).sav", "tumblox(1).sav"); the game knows the file by its own name.
+function ownName(name) {
+  return name.replace(/ ?\(\d+\)(?=(\.[^.()]*)?$)/, '');
+}
+
+async function addFile(file) {
+  const note = document.getElementById('upload-note');
+  const name = ownName(file.name);
+  const as = name === file.name ? '' : ' as ' + name;
+  if (lastFiles.some(f => f.name === name) &&
+      !confirm(`The game's folder has a ${name} already. Replace it with ${file.name}?`)) {
+    note.textContent = `${file.name} was not added: ${name} is kept as it was.`;
+    return;
+  }
+  const bytes = new Uint8Array(await file.arrayBuffer());
+  note.textContent = Module.host.addFile(name, bytes)
+    ? `Added ${file.name}${as}.`
+    : `${file.name} was not added: a file name of letters, digits, "." "_" "-" is needed.`;
+}
+
+document.getElementById('upload').addEventListener('change', e => {
+  const file = e.target.files[0];
+  e.target.value = '';
+  if (file) addFile(file);
+});
+
+// ---- The end --------------------------------------------------------------
+document.getElementById('restart').addEventListener('click', () => location.reload());
+
+function showClosing(code, lines) {
+  document.getElementById('closing-text').textContent = lines.join('\n');
+  document.getElementById('closing').hidden = false;
+  screen.hidden = true;
+  pad.hidden = true;
+  filesPanel.open = true;  // the photos and the saved game are still to be had
+  document.getElementById('restart').focus();
+}
+
+// ---- The start ------------------------------------------------------------
+window.Module = {
+  onFiles: showFiles,
+  onFirstPicture: pictureShown,
+  onClose: showClosing,
+  onAbort: what => showProblem('Tumblox stopped: ' + String(what) +
+                               '. Reload the page to start again; the files in the folder are kept.'),
+};
+
+function start() {
+  if (location.protocol === 'file:') {
+    showProblem('Tumblox cannot start from a file on the disk: the browser lets such a page load no ' +
+                'program. Serve this folder with a web server (for example "python3 -m http.server" ' +
+                'in it) and open the page at http://127.0.0.1:8000/.');
+    return;
+  }
+  if (typeof WebAssembly !== 'object') {
+    showProblem('Tumblox cannot start in this browser: it has no WebAssembly, or it is switched off.');
+    return;
+  }
+  const program = document.createElement('script');
+  program.src = 'tumblox.js';
+  program.onerror = () => showProblem('Tumblox could not be loaded (tumblox.js). ' +
+                                      'Check the connection and reload the page.');
+  document.body.append(program);
+}
+
+start();
+})();

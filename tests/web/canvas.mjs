@@ -1,0 +1,46 @@
+// The page's picture read back in a browser test: the canvas as RGB bytes,
+// compared region by region.
+import assert from 'node:assert/strict';
+
+export const W = 640, H = 480;
+
+// The canvas as RGB bytes, picture pixel by picture pixel.
+export async function canvas(page) {
+  const rgba = Buffer.from(await page.evaluate(() => {
+    const c = document.getElementById('screen');
+    const data = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    let s = '';
+    for (let i = 0; i < data.length; i += 0x8000) s += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
+    return btoa(s);
+  }), 'base64');
+  const rgb = Buffer.alloc(W * H * 3);
+  for (let i = 0, o = 0; i < rgba.length; i += 4) {
+    rgb[o++] = rgba[i]; rgb[o++] = rgba[i + 1]; rgb[o++] = rgba[i + 2];
+  }
+  return rgb;
+}
+
+// Pixels of the screen rectangle that differ between two pictures.
+export function changed(a, b, x1 = 0, y1 = 0, x2 = W - 1, y2 = H - 1) {
+  let n = 0;
+  for (let y = y1; y <= y2; ++y)
+    for (let x = x1; x <= x2; ++x) {
+      const i = (y * W + x) * 3;
+      n += a[i] !== b[i] || a[i + 1] !== b[i + 1] || a[i + 2] !== b[i + 2];
+    }
+  return n;
+}
+
+export const sleep = ms => new Promise(r => setTimeout(r, ms));
+
+// Waits until the canvas stays the same for a moment and answers it.
+export async function settled(page, quiet = 400, limit = 15000) {
+  let last = await canvas(page);
+  for (const end = Date.now() + limit; Date.now() < end;) {
+    await sleep(quiet);
+    const now = await canvas(page);
+    if (changed(now, last) === 0) return now;
+    last = now;
+  }
+  assert.fail('the canvas kept changing');
+}
