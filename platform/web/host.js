@@ -138,7 +138,9 @@ Module.host = (function () {
     FS.close = function (stream) {
       const written = stream && (stream.flags & 3) !== 0;
       const r = close.apply(this, arguments);
-      if (written) { note(stream.path); soon(); }
+      // The file's name now: a file renamed while open (the editor's
+      // working file, built under a hidden name) is stored under its new one.
+      if (written) { note(stream.node ? FS.getPath(stream.node) : stream.path); soon(); }
       return r;
     };
     FS.rename = function (from, to) {
@@ -266,6 +268,7 @@ Module.host = (function () {
 
   let audio = null, started = false;
   let playhead = 0, silentEnd = 0, rest = null;
+  const scheduled = new Set();  // sources not yet ended, each with its start time
   // The context rests this long after its last sound ends.
   const restAfterMs = 100;
 
@@ -401,12 +404,31 @@ Module.host = (function () {
       source.connect(audio.destination);
       playhead = Math.max(playhead, audio.currentTime);
       source.start(playhead);
+      source.at = playhead;
+      scheduled.add(source);
+      source.onended = () => scheduled.delete(source);
       playhead += seconds;
       restLater();
     },
     // 'running' while a sound plays, 'suspended' while the context rests.
     audioState() {
       return audio ? audio.state : 'none';
+    },
+    // Somebody may hear what is rendered: a context a key or a click started.
+    audioHeard() {
+      return !!(audio && started && audio.state !== 'closed');
+    },
+    // Forgets what is scheduled to start beyond the next keep samples: a
+    // context that stopped playing (a suspended device) holds the game no longer.
+    dropAudio(keep) {
+      if (!audio) return;
+      const until = audio.currentTime + keep / this.audioRate();
+      for (const source of scheduled) {
+        if (source.at < until) continue;
+        source.stop();
+        scheduled.delete(source);
+      }
+      playhead = Math.min(playhead, Math.max(until, audio.currentTime));
     },
     audioPendingUs() {
       const playing = audio && started ? playhead - audio.currentTime : 0;

@@ -31,6 +31,8 @@ EM_JS(int, host_open_audio, (), { return Module.host.openAudio() ? 1 : 0; });
 EM_JS(int, host_audio_rate, (), { return Module.host.audioRate(); });
 EM_JS(void, host_queue_audio, (const float* samples, int count), { Module.host.queueAudio(samples, count); });
 EM_JS(double, host_audio_pending_us, (), { return Module.host.audioPendingUs(); });
+EM_JS(int, host_audio_heard, (), { return Module.host.audioHeard() ? 1 : 0; });
+EM_JS(void, host_drop_audio, (double keep), { Module.host.dropAudio(keep); });
 EM_JS(int, host_end_request, (), { return Module.host.endRequest(); });
 EM_ASYNC_JS(int, host_wait, (double timeout_ms), { return await Module.host.wait(timeout_ms) ? 1 : 0; });
 EM_ASYNC_JS(void, host_close, (int code), { await Module.host.close(code); });
@@ -186,6 +188,10 @@ void WebHost::queue_audio(const float* samples, size_t count) {
 }
 
 int64_t WebHost::audio_pending_us() { return static_cast<int64_t>(host_audio_pending_us()); }
+
+bool WebHost::audio_heard() { return host_audio_heard() != 0; }
+
+void WebHost::drop_audio(size_t keep) { host_drop_audio(static_cast<double>(keep)); }
 
 void WebHost::halt(int code) {
     std::fflush(stdout);

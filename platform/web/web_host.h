@@ -32,6 +32,8 @@ public:
     int audio_rate() override;
     void queue_audio(const float* samples, size_t count) override;
     int64_t audio_pending_us() override;
+    bool audio_heard() override;
+    void drop_audio(size_t keep) override;
 
     [[noreturn]] void halt(int code) override;
 

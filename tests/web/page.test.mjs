@@ -485,7 +485,7 @@ test('closing the tab in the editor with unsaved edits asks, and keeps them', as
 });
 
 test('the page\'s own controls work from the keyboard: Tab and Enter on "Add a file"', async () => {
-  await page.click('#files h2');  // beside the picture: the keyboard is the page's
+  await page.click('#files', { position: { x: 3, y: 3 } });  // the panel beside the picture: the keyboard is the page's
   assert.notEqual(await focused(), 'screen');
   for (let i = 0; i < 30 && await focused() !== 'upload'; ++i) await page.keyboard.press('Tab');
   assert.equal(await focused(), 'upload');

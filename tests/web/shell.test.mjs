@@ -182,19 +182,22 @@ test('on a 390 x 844 touch screen the buttons play a piece', async () => {
 
 // A finger's tap reaches the page as a press and a release at the same
 // moment, as a touchpad's does.
-test('a tap on the picture is a click', { todo: 'a press and a release at once are not always a click yet' }, async () => {
+test('a tap on the picture is a click', async () => {
   const { base } = await startServer();
   const { context, page } = await newPage(phone);
   await page.goto(base);
   await started(page);
   const box = await page.locator('#screen').boundingBox();
   const at = (x, y) => page.touchscreen.tap(box.x + (x + 0.5) * box.width / W, box.y + (y + 0.5) * box.height / H);
+  // The bar keeps its current entry between visits: the taps pick Help and
+  // File in turn, and each moves the highlight onto or off File.
   for (let i = 0; i < 10; ++i) {
     await page.getByRole('button', { name: /Menu/ }).tap();
     const bar = await settled(page);
-    await at(85, 7);  // "Help" on the menu bar
-    const help = await settled(page);
-    assert.ok(changed(bar, help, 0, 0, 60, 14) > 0, `tap ${i + 1} picked Help: File is no longer lit`);
+    const [name, x] = i % 2 === 0 ? ['Help', 85] : ['File', 20];
+    await at(x, 7);
+    const picked = await settled(page);
+    assert.ok(changed(bar, picked, 0, 0, 60, 14) > 0, `tap ${i + 1} picked ${name}: the highlight moved on File`);
     await page.getByRole('button', { name: /Menu/ }).tap();  // back to the game
     await settled(page);
   }
