@@ -112,16 +112,6 @@ void draw_headline(bool entered) {
     select_default_font();
 }
 
-void discard_events() {
-    while (toolkit::pressed()) {
-    }
-}
-
-void wait_event() {
-    while (!toolkit::pressed() && toolkit::in.key != toolkit::ev_left_held) {
-    }
-}
-
 bool dialog_done() {
     int16_t act = toolkit::cfg.act;
     int16_t key = toolkit::in.key;
@@ -259,7 +249,7 @@ void enterquote(std::string& quote, uint8_t max_length, bool entered) {
     toolkit::winframe("Game Over", 3);
     draw_headline(entered);
     toolkit::mouse_cursor(true);
-    discard_events();
+    toolkit::discard_events();
     toolkit::cfg.act = 0;
     for (;;) {
         if (entered)
@@ -269,7 +259,7 @@ void enterquote(std::string& quote, uint8_t max_length, bool entered) {
         toolkit::buttonact(130, 80, 90, 20, "Quit game", toolkit::cfg.act);
         if (dialog_done()) break;
         toolkit::wins.first = false;
-        wait_event();
+        toolkit::wait_event();
     }
     toolkit::mouse_cursor(false);
     toolkit::restorewindow();
