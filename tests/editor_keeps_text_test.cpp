@@ -78,12 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {B, K, K, D, R, R, C, R, R, R, K, K, D, H, C}, {"abcdefgh", "ABCDEFGH", "CDE"}},
         BlockCase{"an empty move puts the marks at the cursor", {"abcdefgh", "ABCDEFGH", ""},
                   {B, K, K, D, R, R, V, R, R, R, K, K, D, H, C}, {"abcdefgh", "ABCDEFGH", "CDE"}}),
-    [](const auto& info) {
-        std::string s = info.param.what;
-        for (char& ch : s)
-            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-        return s;
-    });
+    test::by_what);
 
 // ---- a long text
 
@@ -179,7 +174,14 @@ TEST_P(SaveCrash, theNameAlwaysNamesACompleteText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Editor, SaveCrash,
-                         ::testing::Values(SaveStep::written, SaveStep::linked, SaveStep::backed_up));
+                         ::testing::Values(SaveStep::written, SaveStep::linked, SaveStep::backed_up),
+                         [](const auto& info) {
+                             switch (info.param) {
+                                 case SaveStep::written: return "stoppedWhenWritten";
+                                 case SaveStep::linked: return "stoppedWhenLinked";
+                                 default: return "stoppedWhenBackedUp";
+                             }
+                         });
 
 // What Save As does with names that are not a file's: the user's files
 // b, .b and sub.b and the folder sub.d stay as they are.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -93,7 +94,10 @@ TEST_P(EndingInTheBlanker, endsAtOnce) {
     EXPECT_LT(host.time_us() - asked, 100 * ms);
 }
 
-INSTANTIATE_TEST_SUITE_P(CloseOrSignal, EndingInTheBlanker, testing::Values(0, SIGTERM, SIGINT, SIGHUP));
+INSTANTIATE_TEST_SUITE_P(CloseOrSignal, EndingInTheBlanker, testing::Values(0, SIGTERM, SIGINT, SIGHUP),
+                         [](const auto& info) {
+                             return info.param ? std::string("SIG") + sigabbrev_np(info.param) : "windowClosed";
+                         });
 
 TEST_F(Ending, closingTheEditorWithUnsavedEditsAsksAbandonEditsFirst) {
     bool asked = false, still_editing = false, asked_again = false;
@@ -140,7 +144,8 @@ TEST_P(SignalInTheEditor, keepsTheWorkingFileOnlyWithUnsavedEdits) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EditedOrNot, SignalInTheEditor, testing::Bool());
+INSTANTIATE_TEST_SUITE_P(EditedOrNot, SignalInTheEditor, testing::Bool(),
+                         [](const auto& info) { return info.param ? "edited" : "unedited"; });
 
 class RawWait : public test::Bench {};
 

@@ -200,7 +200,8 @@ TEST_P(GameGravity, thePieceFallsOneRowPerIntervalOfTheLevel) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, GameGravity, testing::Values(1, 4, 100));
+INSTANTIATE_TEST_SUITE_P(Levels, GameGravity, testing::Values(1, 4, 100),
+                         [](const auto& info) { return "level" + std::to_string(info.param); });
 
 // The first piece falls a row as soon as the game runs (its timer ran out
 // during the pause); the second piece shows the rule.
@@ -319,7 +320,11 @@ INSTANTIATE_TEST_SUITE_P(
                     RowsCase{0, 1, 1, 50, 1, {fx_row}},
                     RowsCase{0, 100, 4, 2000, 100, {fx_row, fx_row, fx_row, fx_row}},
                     // No byte holds level 301: the rise stops at 255.
-                    RowsCase{300'000, 250, 1, 300'790, 255, {fx_row, fx_level}}));
+                    RowsCase{300'000, 250, 1, 300'790, 255, {fx_row, fx_level}}),
+    [](const auto& info) {
+        const RowsCase& c = info.param;
+        return "score" + std::to_string(c.high) + "_level" + std::to_string(c.level) + "_rows" + std::to_string(c.rows);
+    });
 
 struct LevelKeyCase {
     const char* name;
@@ -561,7 +566,8 @@ TEST_P(GameOverEnd, writesTheResultAndTheQuoteFirst) {
     EXPECT_EQ(output, by_signal ? "" : "Have a nice day !\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowClosedOrSignal, GameOverEnd, testing::Bool());
+INSTANTIATE_TEST_SUITE_P(WindowClosedOrSignal, GameOverEnd, testing::Bool(),
+                         [](const auto& info) { return info.param ? "SIGTERM" : "windowClosed"; });
 
 TEST_F(GameOver, quitGameEndsTheProgram) {
     drop_until_game_over([&] { host.click(335, 260, 0, 100 * ms); });
@@ -630,7 +636,8 @@ TEST_P(GameMemory, tooLittleMemoryEndsWithTheMessageAndCodeOne) {
     EXPECT_FALSE(exists(toolkit::error_file));
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, GameMemory, testing::Bool());
+INSTANTIATE_TEST_SUITE_P(Modes, GameMemory, testing::Bool(),
+                         [](const auto& info) { return info.param ? "protectedMode" : "realMode"; });
 
 TEST_F(GameLoop, justEnoughMemoryStarts) {
     platform::machine().host_memory = memory_needed;

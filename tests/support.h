@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/headless/headless_host.h"
@@ -43,6 +44,18 @@ public:
 private:
     unsigned long previous_ = 0;
 };
+
+// A case name as gtest and ctest take it: letters and digits, '_' for
+// everything else ("ctrl+y on the last line" lists as ctrl_y_on_the_last_line).
+std::string case_name(std::string_view words);
+
+// The name of a key's BIOS word in a case name: "pgdn", "ctrl_k", "l";
+// several keys joined by '_'.
+std::string key_name(uint16_t key);
+std::string key_names(const std::vector<uint16_t>& keys);
+
+// The name generator of a table whose cases carry their words in `what`.
+inline constexpr auto by_what = [](const auto& info) { return case_name(info.param.what); };
 
 // The hidden temporary files in the current folder whose names start with
 // prefix (".tumblox.hi1." and the like).
