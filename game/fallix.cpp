@@ -236,10 +236,17 @@ void cycle() {
 
 void seedrandom(uint32_t seed) { gameloop.random.seed(seed); }
 
+// The generator's 32-bit numbers become shapes by the program's own
+// arithmetic, not a library's distribution, so one seed deals one sequence
+// with every C++ library: the web page's as the window's. The few numbers at
+// the top that would favour the low shapes are drawn again.
 uint8_t randomshape() {
-    int highest = st.level >= 10 ? ncol + 1 : ncol;
-    std::uniform_int_distribution<int> pick(1, highest);
-    return static_cast<uint8_t>(pick(gameloop.random));
+    const uint64_t highest = st.level >= 10 ? ncol + 1 : ncol;
+    const uint64_t numbers = uint64_t{1} << 32;
+    const uint64_t fair = numbers - numbers % highest;
+    uint64_t n = gameloop.random();
+    while (n >= fair) n = gameloop.random();
+    return static_cast<uint8_t>(1 + n % highest);
 }
 
 // A level of 0 cannot be timed; it is never set, but the wait must not become endless.

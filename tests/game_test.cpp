@@ -204,7 +204,8 @@ INSTANTIATE_TEST_SUITE_P(Levels, GameGravity, testing::Values(1, 4, 100),
                          [](const auto& info) { return "level" + std::to_string(info.param); });
 
 // The first piece falls a row as soon as the game runs (its timer ran out
-// during the pause); the second piece shows the rule.
+// during the pause); the second piece shows the rule. (A landing over a hole
+// plays its sound before the next piece comes: the test waits for the piece.)
 TEST_F(GameLoop, aHardDropWorksOnlyAfterTheFirstStepDown) {
     State at_once;
     int32_t high_before = -1;
@@ -212,8 +213,8 @@ TEST_F(GameLoop, aHardDropWorksOnlyAfterTheFirstStepDown) {
     State dropped;
     at_start([&] {
         host.key(keys::space, 0);
-        when([] { return gameloop.settled == 1; }, [&] {
-            high_before = st.high;
+        when([] { return gameloop.settled == 1 && st.z == zmax; }, [&] {
+            high_before = st.high; fprintf(stderr, "DBG col=%d next=%d z=%d s=%d\n", st.col, st.nextcol, st.z, st.s);
             host.key(keys::down, 0);
             host.after(100 * ms, [&] { at_once = st; });
             when([] { return st.play && st.z == zmax - 1; }, [&] {
@@ -657,6 +658,17 @@ TEST_F(GameLoop, theTwoCellPieceComesOnlyFromLevelTen) {
     EXPECT_EQ(below.rbegin()->first, 7);
     EXPECT_EQ(from_ten.size(), 8u);
     EXPECT_EQ(from_ten.rbegin()->first, 8);
+}
+
+// The same on every build and C++ library: the web page deals these too.
+TEST_F(GameLoop, oneSeedDealsOneSequence) {
+    seedrandom(1995);
+    std::string dealt;
+    st.level = 1;
+    for (int i = 0; i < 20; ++i) dealt += static_cast<char>('0' + randomshape());
+    st.level = 10;
+    for (int i = 0; i < 20; ++i) dealt += static_cast<char>('0' + randomshape());
+    EXPECT_EQ(dealt, "6652427617163166762621813151551543472132");
 }
 
 TEST_F(GameLoop, pointsAndIntervalsFollowTheSquareRootOfTheLevel) {
