@@ -494,10 +494,13 @@ TEST_F(GameLoop, escWhilePausedComesBackPaused) {
     EXPECT_GT(legend, 300) << "the help panel is still shown";
 }
 
-// Hard drops stack the pieces in the middle until no new piece fits.
+// Hard drops stack the pieces in the middle until no new piece fits. The
+// game starts on 5 March 1995 at noon: its seed deals the same pieces, and
+// the same score, every time.
 class GameOver : public GameLoop {
 protected:
     void drop_until_game_over(std::function<void()> in_dialog) {
+        host.set_time(1995, 3, 5, 12, 0, 0);
         at_start([this, in_dialog] {
             host.key(keys::space, 0);
             dropping = true;
@@ -519,6 +522,9 @@ protected:
     }
     bool dropping = false;
     int32_t score = -1;
+    // The list after that game with the quote "Hello": its score, the quote
+    // in 40 columns, the date.
+    const std::string hello_line = "high     52 Hello                                     5.3.95 \r\n";
 };
 
 TEST_F(GameOver, theQuoteGoesIntoTheListAndANewGameWaits) {
@@ -536,7 +542,7 @@ TEST_F(GameOver, theQuoteGoesIntoTheListAndANewGameWaits) {
     });
     EXPECT_EQ(run(), 0);
     ASSERT_GE(score, 0) << "the Game Over dialog opened";
-    EXPECT_EQ(read_file("tumblox.hi1"), "high " + entrytext(score, "Hello", datestr2()) + "\r\n");
+    EXPECT_EQ(read_file("tumblox.hi1"), hello_line);
     EXPECT_FALSE(after.play) << "a new game, paused";
     EXPECT_EQ(after.high, 0);
     EXPECT_EQ(top, help_window);
@@ -563,7 +569,7 @@ TEST_P(GameOverEnd, writesTheResultAndTheQuoteFirst) {
     });
     EXPECT_EQ(run(), by_signal ? 128 + SIGTERM : 0);
     ASSERT_GE(score, 0) << "the Game Over dialog opened";
-    EXPECT_EQ(read_file("tumblox.hi1"), "high " + entrytext(score, "Hello", datestr2()) + "\r\n");
+    EXPECT_EQ(read_file("tumblox.hi1"), hello_line);
     EXPECT_EQ(output, by_signal ? "" : "Have a nice day !\n");
 }
 
