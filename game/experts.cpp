@@ -51,15 +51,6 @@ bool keep_previous() {
     return platform::keep_copy(list_file, previous_file);
 }
 
-// One line of the file, the line end CR LF, LF or a lone CR.
-std::string_view next_line(std::string_view text, size_t& pos) {
-    size_t end = text.find_first_of("\r\n", pos);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(pos, end - pos);
-    pos = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
-    return line;
-}
-
 // The start of the file that a list can use: a valid one is far shorter.
 std::optional<std::string> read_list_file() {
     platform::InputFile in(list_file);
@@ -152,6 +143,14 @@ uint16_t rankof(int32_t score) {
     uint16_t r = 1;
     while (r <= experts.nhigh && r <= maxhigh && experts.ahigh[r] > s) ++r;
     return r;
+}
+
+std::string_view next_line(std::string_view text, size_t& pos) {
+    size_t end = text.find_first_of("\r\n", pos);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(pos, end - pos);
+    pos = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    return line;
 }
 
 void parsehigh(std::string_view text, Experts& list) {

@@ -375,6 +375,25 @@ TEST_F(Menus, leftOnTheFirstBarEntryKeepsIt) {
     EXPECT_EQ(cfg.pmen, 1);
 }
 
+// A bar entry changed from outside closes the menu at once, as a press at
+// the last click: one on the bar names its slot, one in the menu only closes it.
+TEST_F(Menus, aBarEntryChangedFromOutsideClosesTheMenuAsAPressAtTheLastClick) {
+    struct Case {
+        uint16_t x, y;
+        uint8_t pmen_after;
+    };
+    for (auto c : {Case{20, 5, 1}, Case{100, 300, 2}, Case{60, 50, 2}}) {
+        open(file_menu);
+        cfg.pmen = 2;
+        cfg.oldpme = 1;
+        in.mouse_clicked_x = c.x;
+        in.mouse_clicked_y = c.y;
+        EXPECT_EQ(run(file_menu), 27) << c.x << "," << c.y;
+        EXPECT_EQ(cfg.pmen, c.pmen_after) << c.x << "," << c.y;
+        takesub();
+    }
+}
+
 // ---- the mouse in and around a menu ----
 
 TEST_F(Menus, aClickOnAnotherBarEntryClosesTheMenuAndOpensThatOne) {

@@ -143,7 +143,8 @@ INSTANTIATE_TEST_SUITE_P(Bounds, SliderArrows,
                              return std::string(c.second ? "down" : "up") + "From" + std::to_string(c.from);
                          });
 
-TEST_F(Slider, holdingTheButtonOnAnArrowRepeatsTheStepOnceATick) {
+// The held arrow is paced by the clock, not by the poll.
+TEST_F(Slider, aHeldArrowIsPacedToOneStepAClockTick) {
     drawn(0, 22);
     int16_t position = 0;
     call(position, 22, ev_left_press, sx + 7, sy + sh - 3);

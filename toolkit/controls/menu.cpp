@@ -114,7 +114,8 @@ struct Sub {
     bool scrolls() const { return count > max_rows; }
     int entry() const { return top + current; }
     bool separator(int e) const { return is_separator(entries[e - 1]); }
-    // The highlight bar stops short of the slider when there is one.
+    // A row's box reaches 8 × width + 15; with a slider, whose frame starts at
+    // 8 × width + 12, it ends 4 pixels sooner so the highlight keeps off the frame.
     int row_right() const { return scrolls() ? 8 * width + 11 : 8 * width + 15; }
     int slider_x() const { return 8 * width + 12; }
 };
@@ -134,8 +135,10 @@ void draw_row(const Sub& m, int r, bool highlighted) {
     mouse_cursor(true);
 }
 
-// After the slider moved: every row again, none highlighted. Each row gets
-// its whole background, so nothing of the old highlight stays at its ends.
+// After the slider moved: every row again, none highlighted. Each row is
+// repainted whole, its box and its caption, not the caption alone over the
+// cleared inside (x 6 to 8 × width + 9): the old highlight's ends, left and
+// right of that, would stay standing.
 void redrawsub(const Sub& m) {
     mouse_cursor(false);
     boxcol(6, 6, 8 * m.width + 3, 149, cfg.cwindow);
@@ -363,9 +366,13 @@ void getsub(uint8_t, std::span<const menuentry> entries, std::span<const bool> f
         prev_current = m.current;
         wins.first = false;
 
-        // The bar entry was changed from outside: leave for the bar to
-        // open the other menu.
-        if (cfg.pmen != cfg.oldpme) in.key = k_esc;
+        // The bar entry was changed from outside: the pass runs as a press
+        // at the last click, which, outside the menu, closes it for the bar
+        // to open the other one (naming that click's slot when it lay on
+        // the bar). A last click inside the menu would repeat that pass for
+        // ever: the menu is left all the same.
+        const bool bar_moved = cfg.pmen != cfg.oldpme;
+        if (bar_moved) in.key = ev_left_press;
         else wait_event();
         if (in.key == k_f1 && m.count > 0) run_help(menus.pmenname + " " + m.entries[m.entry() - 1]);
         const Window& w = wins.win[wins.pwin];
@@ -376,6 +383,7 @@ void getsub(uint8_t, std::span<const menuentry> entries, std::span<const bool> f
         // On in the direction the highlight moved within the window: a
         // scroll that keeps the row (PgDn) counts as a move up.
         skip_separator(m, m.current > prev_current ? 1 : -1);
+        if (bar_moved && !ends_sub(in.key)) in.key = k_esc;
     } while (!ends_sub(in.key));
     result = in.key;
     mouse_cursor(false);
