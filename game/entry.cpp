@@ -93,10 +93,10 @@ void menumode() {
     auto& in = toolkit::in;
     with_screen_on_top(
         [&] { toolkit::getmenu(mainloop.menu, mainloop.menuact, cfg.pmen, cfg.nmen, in.key); });
-    if (in.key == 27) {
+    if (in.key == toolkit::k_esc) {
         mainloop.editflag = true;
         toolkit::takemenu(mainloop.menu, mainloop.menuact, cfg.pmen);
-    } else if (in.key == 13) {
+    } else if (in.key == toolkit::k_enter) {
         if (cfg.pmen == 1)
             filemenu();
         else if (cfg.pmen == 2)

@@ -48,15 +48,6 @@ std::string padded(std::string s, size_t width) {
 // Without a list there is nothing to keep.
 void keep_previous() { platform::keep_copy(list_file, previous_file); }
 
-// One line of the file, the line end CR LF, LF or a lone CR.
-std::string_view next_line(std::string_view text, size_t& pos) {
-    size_t end = text.find_first_of("\r\n", pos);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(pos, end - pos);
-    pos = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
-    return line;
-}
-
 // The start of the file that a list can use: a valid one is far shorter.
 std::optional<std::string> read_list_file() {
     platform::InputFile in(list_file);
@@ -109,16 +100,6 @@ void draw_headline(bool entered) {
     select_default_font();
 }
 
-void discard_events() {
-    while (toolkit::pressed()) {
-    }
-}
-
-void wait_event() {
-    while (!toolkit::pressed() && toolkit::in.key != toolkit::ev_left_held) {
-    }
-}
-
 
 void draw_entry(uint16_t place, int y) {
     const std::string& e = experts.ahigh[place];
@@ -154,6 +135,14 @@ uint16_t rankof(int32_t score) {
     uint16_t r = 1;
     while (r <= experts.nhigh && r <= maxhigh && experts.ahigh[r] > s) ++r;
     return r;
+}
+
+std::string_view next_line(std::string_view text, size_t& pos) {
+    size_t end = text.find_first_of("\r\n", pos);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(pos, end - pos);
+    pos = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    return line;
 }
 
 void parsehigh(std::string_view text, Experts& list) {
@@ -265,7 +254,7 @@ void enterquote(std::string& quote, uint8_t max_length, bool entered) {
     toolkit::winframe("Game Over", 3);
     draw_headline(entered);
     toolkit::mouse_cursor(true);
-    discard_events();
+    toolkit::discard_events();
     toolkit::cfg.act = 0;
     // The player is asked to type a quote: the field takes the keys from the
     // box's second pass on, as if it had been clicked, so that no letter of
@@ -282,7 +271,7 @@ void enterquote(std::string& quote, uint8_t max_length, bool entered) {
         toolkit::buttonact(130, 80, 90, 20, "Quit game", toolkit::cfg.act);
         if (dialog_done()) break;
         toolkit::wins.first = false;
-        if (!typing) wait_event();
+        if (!typing) toolkit::wait_event();
     }
     toolkit::mouse_cursor(false);
     toolkit::restorewindow();

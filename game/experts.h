@@ -48,4 +48,9 @@ uint16_t rankof(int32_t score);
 // Replaces the list by the "high " lines of a file's text.
 void parsehigh(std::string_view text, Experts& list);
 
+// The line of a game file's text that starts at pos, its end CR LF, LF or a
+// lone CR; pos moves past the end. The Experts list and the saved game both
+// read their lines so, whichever system wrote them.
+std::string_view next_line(std::string_view text, size_t& pos);
+
 }  // namespace game

@@ -21,13 +21,11 @@ namespace game {
 
 using toolkit::cfg;
 using toolkit::in;
+using toolkit::k_down, toolkit::k_enter, toolkit::k_esc, toolkit::k_f1, toolkit::k_f2, toolkit::k_f3, toolkit::k_f4;
+using toolkit::k_f5, toolkit::k_f9, toolkit::k_left, toolkit::k_minus, toolkit::k_pgdn, toolkit::k_pgup, toolkit::k_plus;
+using toolkit::k_right, toolkit::k_space, toolkit::k_up;
 
 namespace {
-
-// Event codes of play mode.
-constexpr int16_t k_f1 = -59, k_f2 = -60, k_f3 = -61, k_f4 = -62, k_f5 = -63, k_f9 = -67;
-constexpr int16_t k_left = -75, k_right = -77, k_down = -80, k_up = -72, k_pgup = -73, k_pgdn = -81;
-constexpr int16_t k_enter = 13, k_esc = 27, k_space = 32, k_minus = 45, k_plus = 43;
 
 constexpr int16_t quit_game_code = 113;  // the game-over dialog's "Quit game"
 constexpr uint16_t experts_page = 20;    // lines of the Experts panel
@@ -240,10 +238,17 @@ void cycle() {
 
 void seedrandom(uint32_t seed) { gameloop.random.seed(seed); }
 
+// The generator's 32-bit numbers become shapes by the program's own
+// arithmetic, not a library's distribution, so one seed deals one sequence
+// with every C++ library: the web page's as the window's. The few numbers at
+// the top that would favour the low shapes are drawn again.
 uint8_t randomshape() {
-    int highest = st.level >= 10 ? ncol + 1 : ncol;
-    std::uniform_int_distribution<int> pick(1, highest);
-    return static_cast<uint8_t>(pick(gameloop.random));
+    const uint64_t highest = st.level >= 10 ? ncol + 1 : ncol;
+    const uint64_t numbers = uint64_t{1} << 32;
+    const uint64_t fair = numbers - numbers % highest;
+    uint64_t n = gameloop.random();
+    while (n >= fair) n = gameloop.random();
+    return static_cast<uint8_t>(1 + n % highest);
 }
 
 // A level of 0 cannot be timed; it is never set, but the wait must not become endless.

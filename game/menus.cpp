@@ -20,11 +20,11 @@ namespace game {
 
 using toolkit::cfg;
 using toolkit::in;
+using toolkit::k_enter, toolkit::k_esc, toolkit::k_left, toolkit::k_right;
 
 namespace {
 
 constexpr int16_t code_ok = 111, code_cancel = 99;
-constexpr int16_t k_enter = 13, k_esc = 27, k_left = -75, k_right = -77;
 
 // The menu ends when it was left or the player moved along the bar.
 bool menuleft(int16_t result) { return result == k_esc || result == k_left || result == k_right; }
@@ -50,12 +50,6 @@ void fileaction(uint8_t row) {
         case row_leveldown: leveldown(); break;
         case row_quit: quitgame();
         default: break;  // the separators
-    }
-}
-
-// The dialog pattern's wait: the next event, or a held left button for dragging.
-void nextevent() {
-    while (!toolkit::pressed() && in.key != toolkit::ev_left_held) {
     }
 }
 
@@ -137,7 +131,7 @@ void optionmenu() {
         toolkit::buttonact(101, 150, 80, 20, "Cancel", cfg.act);
         if (cfg.act == code_ok || cfg.act == code_cancel || in.key == k_esc) break;
         toolkit::wins.first = false;
-        nextevent();
+        toolkit::wait_event();
     }
     toolkit::mouse_cursor(false);
     toolkit::restorewindow();

@@ -42,12 +42,7 @@ std::optional<int64_t> number_of(std::string_view line) {
 std::vector<std::string_view> lines_of(std::string_view text, size_t wanted) {
     std::vector<std::string_view> lines;
     size_t pos = 0;
-    while (pos < text.size() && lines.size() < wanted) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos) end = text.size();
-        lines.push_back(text.substr(pos, end - pos));
-        pos = end + 1;
-    }
+    while (pos < text.size() && lines.size() < wanted) lines.push_back(next_line(text, pos));
     return lines;
 }
 

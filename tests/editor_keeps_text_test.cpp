@@ -98,12 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
                   to_column_75_of_line_2(V), {"XYZ", "abcdefghij", "abc"}},
         BlockCase{"ten characters copied to column 60 of a short line", {"abcdefghijXYZ", "abc"},
                   to_column_60_of_line_2(C), {"abcdefghijXYZ", "abc" + std::string(56, ' ') + "abcdefghij"}}),
-    [](const auto& info) {
-        std::string s = info.param.what;
-        for (char& ch : s)
-            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-        return s;
-    });
+    test::by_what);
 
 // ---- a long text
 

@@ -225,7 +225,8 @@ TEST_P(Positioning, theWantedLineStandsOnTheFirstRowOrOnTheLastPage) {
 INSTANTIATE_TEST_SUITE_P(Editor, Positioning,
                          ::testing::Values(Placing{1, 1}, Placing{50, 50}, Placing{83, 83},
                                            Placing{84, 84},  // line count - rows + 1: on the first row
-                                           Placing{85, 84}, Placing{99, 84}, Placing{100, 84}));
+                                           Placing{85, 84}, Placing{99, 84}, Placing{100, 84}),
+                         [](const auto& info) { return "line" + std::to_string(info.param.wanted); });
 
 TEST_F(Editor, theCursorOpensOnTheWantedLineOfTheLastPage) {
     write_lines("t.txt", numbered(100));
@@ -241,6 +242,10 @@ struct ShortMove {
     uint16_t to;
 };
 
+std::string short_move_name(const ::testing::TestParamInfo<ShortMove>& info) {
+    return test::key_names({info.param.key}) + "_fromLine" + std::to_string(info.param.from);
+}
+
 class ShortText : public Editor, public ::testing::WithParamInterface<ShortMove> {};
 
 TEST_P(ShortText, pageAndEndKeysStayOnTheText) {
@@ -252,7 +257,8 @@ TEST_P(ShortText, pageAndEndKeysStayOnTheText) {
 INSTANTIATE_TEST_SUITE_P(Editor, ShortText,
                          ::testing::Values(ShortMove{keys::pgdn, 1, 3}, ShortMove{keys::ctrl_pgdn, 1, 3},
                                            ShortMove{ctrl_end, 1, 3}, ShortMove{keys::pgup, 3, 1},
-                                           ShortMove{keys::ctrl_pgup, 3, 1}, ShortMove{keys::down, 3, 3}));
+                                           ShortMove{keys::ctrl_pgup, 3, 1}, ShortMove{keys::down, 3, 3}),
+                         short_move_name);
 
 class FullWindow : public Editor, public ::testing::WithParamInterface<ShortMove> {};
 
@@ -265,7 +271,8 @@ TEST_P(FullWindow, aTextOfExactlyRowsLinesDoesNotScroll) {
 INSTANTIATE_TEST_SUITE_P(Editor, FullWindow,
                          ::testing::Values(ShortMove{keys::pgup, 10, 1}, ShortMove{keys::pgdn, 1, 17},
                                            ShortMove{keys::ctrl_pgdn, 1, 17}, ShortMove{ctrl_end, 1, 17},
-                                           ShortMove{keys::down, 17, 17}));
+                                           ShortMove{keys::down, 17, 17}),
+                         short_move_name);
 
 TEST_F(Editor, onlyATextLongerThanTheWindowHasAScrollBar) {
     for (int n : {3, rows17, rows17 + 1}) {
@@ -434,12 +441,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineEdit{"ctrl+y then typing", {"a", "b", "c"}, 3, 2, {ctrl_y, keys::ch('z')}, {"a", "bz"}, 2, 3},
         LineEdit{"ctrl+y of the only line", {"solo"}, 1, 1, {ctrl_y}, {""}, 1, 1},
         LineEdit{"ctrl+k then a letter", {"ab"}, 1, 2, {ctrl_k, keys::ch('q')}, {"aqb"}, 1, 3}),
-    [](const auto& info) {
-        std::string s = info.param.what;
-        for (char& ch : s)
-            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-        return s;
-    });
+    test::by_what);
 
 TEST_F(Editor, aDoubleClickSplitsTheLineAtTheClickedColumn) {
     write_lines("s.txt", {"first", "abcdef"});
@@ -526,12 +528,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"line1", "line2", "line3"},
                   {D, ctrl_b, D, ctrl_k, ctrl_k, keys::up, keys::up, ctrl_c},
                   {"line2", "line1", "line2", "line3"}, 1}),
-    [](const auto& info) {
-        std::string s = info.param.what;
-        for (char& ch : s)
-            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-        return s;
-    });
+    test::by_what);
 
 TEST_F(Editor, theMarkedBlockShowsOnTheHeaderColour) {
     write_lines("b.txt", {"abcdefgh"});

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -95,7 +96,10 @@ TEST_P(EndingInTheBlanker, endsAtOnce) {
     EXPECT_LT(host.time_us() - asked, 100 * ms);
 }
 
-INSTANTIATE_TEST_SUITE_P(CloseOrSignal, EndingInTheBlanker, testing::Values(0, SIGTERM, SIGINT, SIGHUP));
+INSTANTIATE_TEST_SUITE_P(CloseOrSignal, EndingInTheBlanker, testing::Values(0, SIGTERM, SIGINT, SIGHUP),
+                         [](const auto& info) {
+                             return info.param ? std::string("SIG") + sigabbrev_np(info.param) : "windowClosed";
+                         });
 
 TEST_F(Ending, closingTheEditorWithUnsavedEditsAsksAbandonEditsFirst) {
     bool asked = false, still_editing = false, asked_again = false;
@@ -142,7 +146,8 @@ TEST_P(SignalInTheEditor, keepsTheWorkingFileOnlyWithUnsavedEdits) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EditedOrNot, SignalInTheEditor, testing::Bool());
+INSTANTIATE_TEST_SUITE_P(EditedOrNot, SignalInTheEditor, testing::Bool(),
+                         [](const auto& info) { return info.param ? "edited" : "unedited"; });
 
 // A kill while F1 loads the help text into its working file: what the load
 // wrote so far is no working file the next run takes for the text, and a

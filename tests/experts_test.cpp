@@ -279,31 +279,15 @@ TEST_F(ExpertsList, missingFileLeavesTheList) {
     EXPECT_EQ(experts.ahigh[1], "    10 kept");
 }
 
-TEST_F(ExpertsList, aFolderThatCannotBeWrittenKeepsBothLists) {
-    std::string old = list_file(3, 900, 100);
-    write("tumblox.hi1", old);
-    write("tumblox.hi2", "older");
-    readhigh();
-    experts.ahigh[1] = "   999 changed";
-    {
-        test::ReadOnlyFolder ro;
-        EXPECT_FALSE(writehigh());
-    }
-    EXPECT_EQ(read_file("tumblox.hi1"), old);
-    EXPECT_EQ(read_file("tumblox.hi2"), "older");
-    EXPECT_EQ(experts.ahigh[1], "   999 changed");
-}
+class ExpertsWriteFault : public ExpertsList, public testing::WithParamInterface<test::WriteFault> {};
 
-TEST_F(ExpertsList, failedWriteKeepsThePreviousCompleteFile) {
+TEST_P(ExpertsWriteFault, aFailedWriteKeepsBothFilesAndTheList) {
     std::string old = list_file(3, 900, 100);
     write("tumblox.hi1", old);
     write("tumblox.hi2", "older");
     readhigh();
     experts.ahigh[1] = "   999 changed";
-    {
-        test::FileSizeLimit full(100);  // the new list fails part way, as on a full disk
-        EXPECT_FALSE(writehigh());
-    }
+    EXPECT_FALSE(test::under(GetParam(), [] { return writehigh(); }));
     EXPECT_EQ(read_file("tumblox.hi1"), old);
     EXPECT_EQ(read_file("tumblox.hi2"), "older");
     EXPECT_TRUE(test::temp_files(".tumblox.hi").empty());
@@ -313,6 +297,8 @@ TEST_F(ExpertsList, failedWriteKeepsThePreviousCompleteFile) {
     EXPECT_EQ(read_file("tumblox.hi2"), old);
     EXPECT_TRUE(test::temp_files(".tumblox.hi").empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Faults, ExpertsWriteFault, testing::ValuesIn(test::write_faults), test::by_fault);
 
 // A kill between the backup's link and its rename leaves tumblox.hi1 and
 // tumblox.hi2 two names of one file; later writes leave no hidden names.

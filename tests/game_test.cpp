@@ -200,10 +200,12 @@ TEST_P(GameGravity, thePieceFallsOneRowPerIntervalOfTheLevel) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, GameGravity, testing::Values(1, 4, 100));
+INSTANTIATE_TEST_SUITE_P(Levels, GameGravity, testing::Values(1, 4, 100),
+                         [](const auto& info) { return "level" + std::to_string(info.param); });
 
 // The first piece falls a row as soon as the game runs (its timer ran out
-// during the pause); the second piece shows the rule.
+// during the pause); the second piece shows the rule. (A landing over a hole
+// plays its sound before the next piece comes: the test waits for the piece.)
 TEST_F(GameLoop, aHardDropWorksOnlyAfterTheFirstStepDown) {
     State at_once;
     int32_t high_before = -1;
@@ -211,8 +213,8 @@ TEST_F(GameLoop, aHardDropWorksOnlyAfterTheFirstStepDown) {
     State dropped;
     at_start([&] {
         host.key(keys::space, 0);
-        when([] { return gameloop.settled == 1; }, [&] {
-            high_before = st.high;
+        when([] { return gameloop.settled == 1 && st.z == zmax; }, [&] {
+            high_before = st.high; fprintf(stderr, "DBG col=%d next=%d z=%d s=%d\n", st.col, st.nextcol, st.z, st.s);
             host.key(keys::down, 0);
             host.after(100 * ms, [&] { at_once = st; });
             when([] { return st.play && st.z == zmax - 1; }, [&] {
@@ -319,7 +321,11 @@ INSTANTIATE_TEST_SUITE_P(
                     RowsCase{0, 1, 1, 50, 1, {fx_row}},
                     RowsCase{0, 100, 4, 2000, 100, {fx_row, fx_row, fx_row, fx_row}},
                     // No byte holds level 301: the rise stops at 255.
-                    RowsCase{300'000, 250, 1, 300'790, 255, {fx_row, fx_level}}));
+                    RowsCase{300'000, 250, 1, 300'790, 255, {fx_row, fx_level}}),
+    [](const auto& info) {
+        const RowsCase& c = info.param;
+        return "score" + std::to_string(c.high) + "_level" + std::to_string(c.level) + "_rows" + std::to_string(c.rows);
+    });
 
 struct LevelKeyCase {
     const char* name;
@@ -488,10 +494,13 @@ TEST_F(GameLoop, escWhilePausedComesBackPaused) {
     EXPECT_GT(legend, 300) << "the help panel is still shown";
 }
 
-// Hard drops stack the pieces in the middle until no new piece fits.
+// Hard drops stack the pieces in the middle until no new piece fits. The
+// game starts on 5 March 1995 at noon: its seed deals the same pieces, and
+// the same score, every time.
 class GameOver : public GameLoop {
 protected:
     void drop_until_game_over(std::function<void()> in_dialog) {
+        host.set_time(1995, 3, 5, 12, 0, 0);
         at_start([this, in_dialog] {
             host.key(keys::space, 0);
             dropping = true;
@@ -513,6 +522,9 @@ protected:
     }
     bool dropping = false;
     int32_t score = -1;
+    // The list after that game with the quote "Hello": its score, the quote
+    // in 40 columns, the date.
+    const std::string hello_line = "high     52 Hello                                     5.3.95 \r\n";
 };
 
 TEST_F(GameOver, theQuoteGoesIntoTheListAndANewGameWaits) {
@@ -530,7 +542,7 @@ TEST_F(GameOver, theQuoteGoesIntoTheListAndANewGameWaits) {
     });
     EXPECT_EQ(run(), 0);
     ASSERT_GE(score, 0) << "the Game Over dialog opened";
-    EXPECT_EQ(read_file("tumblox.hi1"), "high " + entrytext(score, "Hello", datestr2()) + "\r\n");
+    EXPECT_EQ(read_file("tumblox.hi1"), hello_line);
     EXPECT_FALSE(after.play) << "a new game, paused";
     EXPECT_EQ(after.high, 0);
     EXPECT_EQ(top, help_window);
@@ -557,11 +569,12 @@ TEST_P(GameOverEnd, writesTheResultAndTheQuoteFirst) {
     });
     EXPECT_EQ(run(), by_signal ? 128 + SIGTERM : 0);
     ASSERT_GE(score, 0) << "the Game Over dialog opened";
-    EXPECT_EQ(read_file("tumblox.hi1"), "high " + entrytext(score, "Hello", datestr2()) + "\r\n");
+    EXPECT_EQ(read_file("tumblox.hi1"), hello_line);
     EXPECT_EQ(output, by_signal ? "" : "Have a nice day !\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowClosedOrSignal, GameOverEnd, testing::Bool());
+INSTANTIATE_TEST_SUITE_P(WindowClosedOrSignal, GameOverEnd, testing::Bool(),
+                         [](const auto& info) { return info.param ? "SIGTERM" : "windowClosed"; });
 
 // The box asks for a quote: its letters go into the field from the first
 // key on, "q" and "n" no buttons' hot keys, and Enter ends it.
@@ -575,9 +588,7 @@ TEST_F(GameOver, aQuoteTypedAtOnceIsWrittenAndANewGameWaits) {
     });
     EXPECT_EQ(run(), 0);
     ASSERT_GE(score, 0) << "the Game Over dialog opened";
-    std::string points = std::to_string(score);
-    points.insert(0, 6 - points.size(), ' ');
-    EXPECT_EQ(read_file("tumblox.hi1"), "high " + points + " quiet night" + std::string(29, ' ') + "  5.3.26 \r\n");
+    EXPECT_EQ(read_file("tumblox.hi1"), "high     52 quiet night                               5.3.95 \r\n");
     EXPECT_FALSE(after.play) << "a new game, paused";
     EXPECT_EQ(after.high, 0);
 }
@@ -666,7 +677,8 @@ TEST_P(GameMemory, tooLittleMemoryEndsWithTheMessageAndCodeOne) {
     EXPECT_FALSE(exists(toolkit::error_file));
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, GameMemory, testing::Bool());
+INSTANTIATE_TEST_SUITE_P(Modes, GameMemory, testing::Bool(),
+                         [](const auto& info) { return info.param ? "protectedMode" : "realMode"; });
 
 TEST_F(GameLoop, justEnoughMemoryStarts) {
     platform::machine().host_memory = memory_needed;
@@ -686,6 +698,17 @@ TEST_F(GameLoop, theTwoCellPieceComesOnlyFromLevelTen) {
     EXPECT_EQ(below.rbegin()->first, 7);
     EXPECT_EQ(from_ten.size(), 8u);
     EXPECT_EQ(from_ten.rbegin()->first, 8);
+}
+
+// The same on every build and C++ library: the web page deals these too.
+TEST_F(GameLoop, oneSeedDealsOneSequence) {
+    seedrandom(1995);
+    std::string dealt;
+    st.level = 1;
+    for (int i = 0; i < 20; ++i) dealt += static_cast<char>('0' + randomshape());
+    st.level = 10;
+    for (int i = 0; i < 20; ++i) dealt += static_cast<char>('0' + randomshape());
+    EXPECT_EQ(dealt, "6652427617163166762621813151551543472132");
 }
 
 TEST_F(GameLoop, pointsAndIntervalsFollowTheSquareRootOfTheLevel) {

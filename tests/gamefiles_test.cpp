@@ -14,6 +14,7 @@
 
 #include "game/experts.h"
 #include "game/game.h"
+#include "game/savegame.h"
 #include "tests/program.h"
 #include "toolkit/screen/draw.h"
 #include "toolkit/screen/windows.h"
@@ -26,9 +27,9 @@ namespace keys = platform::keys;
 using test::ms;
 using test::second;
 
-std::string saved_game(const std::string& level, const std::string& score) {
-    std::string text = level + "\r\n" + score + "\r\n2\r\n3\r\n";
-    for (int k = 0; k < 200; ++k) text += "0\r\n";
+std::string saved_game(const std::string& level, const std::string& score, const std::string& end = "\r\n") {
+    std::string text = level + end + score + end + "2" + end + "3" + end;
+    for (int k = 0; k < 200; ++k) text += "0" + end;
     return text;
 }
 
@@ -118,6 +119,24 @@ TEST_F(GameFiles, anExpertsListWithLoneCrLineEndsKeepsAllItsEntries) {
     std::string written = read_file("tumblox.hi1");
     EXPECT_EQ(experts.nhigh, 30) << "the game's score ranks below them";
     EXPECT_EQ(written, list_of(30, "\r\n")) << "written back with CR LF";
+}
+
+// Both game files read their lines alike, whichever system wrote them.
+TEST_F(GameFiles, aSavedGameWithLfOrLoneCrLineEndsLoads) {
+    for (const std::string end : {"\n", "\r"}) {
+        std::ofstream("tumblox.sav", std::ios::binary) << saved_game("7", "1234", end);
+        EXPECT_TRUE(parsesave(read_file("tumblox.sav")).has_value()) << int(end[0]);
+    }
+    State after;
+    at_start([&] {
+        host.key(keys::f3, 0);
+        host.after(100 * ms, [&] { after = st; });
+        host.key(keys::f5, 200 * ms);
+    });
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(after.level, 7);
+    EXPECT_EQ(after.high, 1234);
+    EXPECT_EQ(after.nextcol, 3);
 }
 
 // The newest list matters more than its backup.

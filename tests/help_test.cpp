@@ -142,7 +142,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Topic{"File Load Game", "FILE LOAD GAME"}, Topic{"File Save Game", "FILE SAVE GAME"},
                       Topic{"File Options    ", "FILE OPTIONS"}, Topic{"File Level up", "FILE LEVEL UP"},
                       Topic{"File Level down", "FILE LEVEL DOWN"}, Topic{"File Quit", "FILE QUIT"},
-                      Topic{"Help Help", "HELP HELP"}, Topic{"Help About", "HELP ABOUT"}));
+                      Topic{"Help Help", "HELP HELP"}, Topic{"Help About", "HELP ABOUT"}),
+    [](const auto& info) { return test::case_name(info.param.heading); });
 
 TEST_F(Help, theGameHelpTextFitsTheEditor) {
     Lines text = lines_of(source_dir / "data" / "tumblox.hlp");

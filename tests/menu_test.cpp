@@ -147,7 +147,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BarCase{{keys::right, keys::left, keys::left, keys::enter}, 13, 1},
                       BarCase{{keys::end, keys::enter}, 13, 2}, BarCase{{keys::end, keys::home, keys::esc}, 27, 1},
                       BarCase{{keys::ch('h')}, 13, 2}, BarCase{{keys::right, keys::ch('F')}, 13, 1},
-                      BarCase{{keys::ch('x'), keys::down, keys::esc}, 27, 1}));
+                      BarCase{{keys::ch('x'), keys::down, keys::esc}, 27, 1}),
+    [](const auto& info) { return test::key_names(info.param.keys); });
 
 struct BarClick {
     int x, y;
@@ -169,7 +170,10 @@ TEST_P(MenuBarClicks, slotsAre56PixelsWide) {
 INSTANTIATE_TEST_SUITE_P(Slots, MenuBarClicks,
                          ::testing::Values(BarClick{55, 5, 13, 1}, BarClick{56, 5, 27, 2}, BarClick{63, 14, 27, 2},
                                            BarClick{300, 5, 27, 1}, BarClick{30, 15, 27, 1},
-                                           BarClick{30, 200, 27, 1}));
+                                           BarClick{30, 200, 27, 1}),
+                         [](const auto& info) {
+                             return "x" + std::to_string(info.param.x) + "_y" + std::to_string(info.param.y);
+                         });
 
 TEST_F(Menus, aPressOnTheBarBeforeGetmenuOpensThatEntry) {
     click(80, 5);
@@ -248,6 +252,17 @@ struct SubCase {
     int16_t result = 27;
 };
 
+// "of20_sep12_top0_row11_down": the menu's length and separators, where it
+// stands and the keys pressed.
+std::string sub_case_name(const ::testing::TestParamInfo<SubCase>& info) {
+    const SubCase& c = info.param;
+    std::string name = "of" + std::to_string(c.entries.size());
+    for (size_t i = 0; i < c.entries.size(); ++i)
+        if (c.entries[i].starts_with(separator_char)) name += "_sep" + std::to_string(i + 1);
+    return name + "_top" + std::to_string(c.top) + "_row" + std::to_string(c.current) + "_" +
+           test::key_names(c.keys);
+}
+
 class MenuKeys : public Menus, public ::testing::WithParamInterface<SubCase> {};
 
 TEST_P(MenuKeys, moveTheHighlight) {
@@ -273,7 +288,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SubCase{file_menu, 0, 2, {keys::ch('z')}, 0, 2},       // no match
                       SubCase{twenty, 0, 1, {keys::ch('o')}, 4, 11, 13},     // entry 15 of 20
                       SubCase{twenty, 0, 1, {keys::ch('c')}, 0, 3, 13},
-                      SubCase{twenty, 3, 5, {keys::ch('z')}, 3, 5}));
+                      SubCase{twenty, 3, 5, {keys::ch('z')}, 3, 5}),
+    sub_case_name);
 
 INSTANTIATE_TEST_SUITE_P(
     Scrolling, MenuKeys,
@@ -285,7 +301,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SubCase{twenty, 5, 6, {keys::home}, 5, 1}, SubCase{twenty, 5, 6, {keys::end}, 5, 11},
                       SubCase{twenty, 0, 3, {keys::ctrl_pgdn}, 9, 11},
                       SubCase{twenty, 5, 6, {keys::ctrl_pgup}, 0, 1},
-                      SubCase{file_menu, 0, 2, {keys::ctrl_pgdn}, 0, 9}));
+                      SubCase{file_menu, 0, 2, {keys::ctrl_pgdn}, 0, 9}),
+    sub_case_name);
 
 INSTANTIATE_TEST_SUITE_P(
     Separators, MenuKeys,
@@ -306,7 +323,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SubCase{long_menu(30, {17}), 0, 5, {keys::pgdn, keys::down}, 11, 7},
                       SubCase{long_menu(20, {11}), 0, 10, {keys::down}, 1, 11},
                       SubCase{long_menu(20, {5}), 5, 1, {keys::up}, 3, 1},
-                      SubCase{long_menu(20, {20}), 0, 1, {keys::ctrl_pgdn}, 9, 10}));
+                      SubCase{long_menu(20, {20}), 0, 1, {keys::ctrl_pgdn}, 9, 10}),
+    sub_case_name);
 
 TEST_F(Menus, openingOnASeparatorHighlightsARealEntry) {
     current = 1;
@@ -355,6 +373,25 @@ TEST_F(Menus, leftOnTheFirstBarEntryKeepsIt) {
     host.key(keys::left);
     EXPECT_EQ(open_and_run(file_menu), -75);
     EXPECT_EQ(cfg.pmen, 1);
+}
+
+// A bar entry changed from outside closes the menu at once, as a press at
+// the last click: one on the bar names its slot, one in the menu only closes it.
+TEST_F(Menus, aBarEntryChangedFromOutsideClosesTheMenuAsAPressAtTheLastClick) {
+    struct Case {
+        uint16_t x, y;
+        uint8_t pmen_after;
+    };
+    for (auto c : {Case{20, 5, 1}, Case{100, 300, 2}, Case{60, 50, 2}}) {
+        open(file_menu);
+        cfg.pmen = 2;
+        cfg.oldpme = 1;
+        in.mouse_clicked_x = c.x;
+        in.mouse_clicked_y = c.y;
+        EXPECT_EQ(run(file_menu), 27) << c.x << "," << c.y;
+        EXPECT_EQ(cfg.pmen, c.pmen_after) << c.x << "," << c.y;
+        takesub();
+    }
 }
 
 // ---- the mouse in and around a menu ----

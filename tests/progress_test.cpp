@@ -2,6 +2,9 @@
 // window staying current throughout.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
 #include "platform/graph.h"
 #include "tests/support.h"
 #include "toolkit/controls/progress.h"
@@ -69,7 +72,12 @@ TEST_P(ProgressFractions, showSquaresAndPercentage) {
 INSTANTIATE_TEST_SUITE_P(Fractions, ProgressFractions,
                          ::testing::Values(FractionCase{0.5, 13, 50}, FractionCase{1, 26, 100},
                                            FractionCase{0.03, 0, 3}, FractionCase{0.04, 1, 4},
-                                           FractionCase{1.5, 26, 100}, FractionCase{-0.5, 0, 0}));
+                                           FractionCase{1.5, 26, 100}, FractionCase{-0.5, 0, 0}),
+                         [](const auto& info) {
+                             const int percent = static_cast<int>(std::lround(info.param.fraction * 100));
+                             return (percent < 0 ? "minus" + std::to_string(-percent) : std::to_string(percent)) +
+                                    "percent";
+                         });
 
 TEST_F(Progress, theLastSquareEndsAtX474) {
     showprogress(1);

@@ -189,28 +189,17 @@ TEST_F(SavedGame, noFileChangesNothing) {
     EXPECT_EQ(st.field, before.field);
 }
 
-TEST_F(SavedGame, aFolderThatCannotBeWrittenKeepsThePreviousFile) {
+class SaveWriteFault : public SavedGame, public testing::WithParamInterface<test::WriteFault> {};
+
+TEST_P(SaveWriteFault, aFailedSaveKeepsThePreviousFile) {
     write("old game");
     st.level = 1;
     st.col = st.nextcol = 1;
-    {
-        test::ReadOnlyFolder ro;
-        EXPECT_TRUE(saved_with_a_message());
-    }
+    test::under(GetParam(), [this] { EXPECT_TRUE(saved_with_a_message()); });
     EXPECT_EQ(read_file("tumblox.sav"), "old game");
     EXPECT_TRUE(test::temp_files(".tumblox.sav").empty());
 }
 
-TEST_F(SavedGame, failedSaveKeepsThePreviousFile) {
-    write("old game");
-    st.level = 1;
-    st.col = st.nextcol = 1;
-    {
-        test::FileSizeLimit full(100);  // the save fails part way, as on a full disk
-        EXPECT_TRUE(saved_with_a_message());
-    }
-    EXPECT_EQ(read_file("tumblox.sav"), "old game");
-    EXPECT_TRUE(test::temp_files(".tumblox.sav").empty());
-}
+INSTANTIATE_TEST_SUITE_P(Faults, SaveWriteFault, testing::ValuesIn(test::write_faults), test::by_fault);
 
 }  // namespace

@@ -137,9 +137,14 @@ TEST_P(SliderArrows, stepWithinTheList) {
 
 INSTANTIATE_TEST_SUITE_P(Bounds, SliderArrows,
                          ::testing::Values(ArrowCase{5, false, 4}, ArrowCase{1, false, 0}, ArrowCase{0, false, 0},
-                                           ArrowCase{5, true, 6}, ArrowCase{10, true, 11}, ArrowCase{11, true, 11}));
+                                           ArrowCase{5, true, 6}, ArrowCase{10, true, 11}, ArrowCase{11, true, 11}),
+                         [](const auto& info) {
+                             const ArrowCase& c = info.param;
+                             return std::string(c.second ? "down" : "up") + "From" + std::to_string(c.from);
+                         });
 
-TEST_F(Slider, holdingTheButtonOnAnArrowRepeatsTheStepOnceATick) {
+// The held arrow is paced by the clock, not by the poll.
+TEST_F(Slider, aHeldArrowIsPacedToOneStepAClockTick) {
     drawn(0, 22);
     int16_t position = 0;
     call(position, 22, ev_left_press, sx + 7, sy + sh - 3);
@@ -183,7 +188,11 @@ TEST_P(SliderTrack, aClickSetsThePositionInProportion) {
 INSTANTIATE_TEST_SUITE_P(Positions, SliderTrack,
                          ::testing::Values(TrackCase{sy + 15, 22, 0}, TrackCase{sy + sh - 16, 22, 10},
                                            TrackCase{sy + 15 + 63, 22, 5}, TrackCase{sy + sh - 16, 111, 99},
-                                           TrackCase{sy + sh - 16, 300, 286}));
+                                           TrackCase{sy + sh - 16, 300, 286}),
+                         [](const auto& info) {
+                             const TrackCase& c = info.param;
+                             return "y" + std::to_string(c.y - sy) + "_of" + std::to_string(c.total);
+                         });
 
 TEST_F(Slider, draggingOnTheTrackFollowsThePointer) {
     drawn(0, 22);

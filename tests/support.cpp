@@ -3,7 +3,9 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "game/entry.h"
@@ -65,6 +67,37 @@ FileSizeLimit::~FileSizeLimit() {
     ::getrlimit(RLIMIT_FSIZE, &now);
     now.rlim_cur = previous_;
     ::setrlimit(RLIMIT_FSIZE, &now);
+}
+
+std::string case_name(std::string_view words) {
+    std::string s(words);
+    for (char& ch : s)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return s;
+}
+
+std::string key_name(uint16_t key) {
+    using namespace platform::keys;
+    static const std::map<uint16_t, const char*> named = {
+        {enter, "enter"},   {esc, "esc"},     {space, "space"},         {backspace, "backspace"},
+        {tab, "tab"},       {up, "up"},       {down, "down"},           {left, "left"},
+        {right, "right"},   {home, "home"},   {end, "end"},             {pgup, "pgup"},
+        {pgdn, "pgdn"},     {del, "del"},     {ins, "ins"},             {ctrl_pgup, "ctrl_pgup"},
+        {ctrl_pgdn, "ctrl_pgdn"}, {0x7500, "ctrl_end"}, {0x7700, "ctrl_home"}, {f1, "f1"}, {f9, "f9"},
+    };
+    if (auto it = named.find(key); it != named.end()) return it->second;
+    const unsigned char c = key & 0xFF;
+    if (std::isalnum(c)) return std::string(1, static_cast<char>(c));
+    if (c >= 1 && c <= 26) return std::string("ctrl_") + static_cast<char>('a' + c - 1);
+    std::ostringstream hex;
+    hex << "key" << std::hex << key;
+    return hex.str();
+}
+
+std::string key_names(const std::vector<uint16_t>& keys) {
+    std::string s;
+    for (uint16_t k : keys) s += (s.empty() ? "" : "_") + key_name(k);
+    return s;
 }
 
 std::vector<std::string> temp_files(const std::string& prefix) {

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/headless/headless_host.h"
@@ -43,6 +44,38 @@ public:
 private:
     unsigned long previous_ = 0;
 };
+
+// The two ways the world refuses a write of a whole file: a folder that
+// cannot be written, and a file that cannot grow past 100 bytes (as on a
+// full disk, the write failing part way).
+enum class WriteFault { read_only_folder, file_size_limit };
+inline constexpr WriteFault write_faults[] = {WriteFault::read_only_folder, WriteFault::file_size_limit};
+inline constexpr auto by_fault = [](const auto& info) {
+    return info.param == WriteFault::read_only_folder ? "readOnlyFolder" : "fileSizeLimit";
+};
+
+// Runs write while fault holds and gives its result.
+template <class Write>
+auto under(WriteFault fault, Write write) {
+    if (fault == WriteFault::read_only_folder) {
+        ReadOnlyFolder ro;
+        return write();
+    }
+    FileSizeLimit full(100);
+    return write();
+}
+
+// A case name as gtest and ctest take it: letters and digits, '_' for
+// everything else ("ctrl+y on the last line" lists as ctrl_y_on_the_last_line).
+std::string case_name(std::string_view words);
+
+// The name of a key's BIOS word in a case name: "pgdn", "ctrl_k", "l";
+// several keys joined by '_'.
+std::string key_name(uint16_t key);
+std::string key_names(const std::vector<uint16_t>& keys);
+
+// The name generator of a table whose cases carry their words in `what`.
+inline constexpr auto by_what = [](const auto& info) { return case_name(info.param.what); };
 
 // The hidden temporary files in the current folder whose names start with
 // prefix (".tumblox.hi1." and the like).

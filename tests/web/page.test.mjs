@@ -12,8 +12,8 @@ import { chromium } from 'playwright-core';
 
 const root = path.resolve(fileURLToPath(new URL('.', import.meta.url)), '../..');
 const web = path.join(root, 'build-web');
-// A local time at which the browser's and the desktop's standard libraries
-// draw the same first pieces from the clock's seed.
+// The local time the page and the test machine both start at: one clock,
+// one seed, the same pieces.
 const clock = '2026-03-05T10:00:14.644';
 const W = 640, H = 480;
 

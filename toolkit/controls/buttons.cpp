@@ -99,17 +99,6 @@ bool wait_for_release(std::string_view caption) {
     return true;
 }
 
-// The dialog's wait for its next pass.
-void next_event() {
-    while (!pressed() && in.key != ev_left_held) {
-    }
-}
-
-void discard_pending() {
-    while (pressed()) {
-    }
-}
-
 void box(int x, int y, std::string_view title) {
     savewindow(x, y, 210, 70, true);
     settextstyle(default_font, 0, 0);
@@ -214,7 +203,7 @@ void buttonradio(int x, int y, std::span<const menuentry> captions, uint8_t& sel
 }
 
 void getescape2(int x, int y) {
-    discard_pending();
+    discard_events();
     mouse_cursor(true);
     for (;;) {
         buttonact(x, y, std_w, std_h, "Ok", cfg.act);
@@ -224,7 +213,7 @@ void getescape2(int x, int y) {
         }
         if (cfg.act == 111) break;
         wins.first = false;
-        next_event();
+        wait_event();
     }
     mouse_cursor(false);
 }
@@ -238,7 +227,7 @@ void ok(int x, int y, std::string_view message) {
 bool cancel(int x, int y, std::string_view question) {
     bool choice = false, result = false;
     box(x, y, question);
-    discard_pending();
+    discard_events();
     mouse_cursor(true);
     for (;;) {
         buttonact(15, 30, std_w, std_h, "Ok", cfg.act);
@@ -257,7 +246,7 @@ bool cancel(int x, int y, std::string_view question) {
             focus_frame(104, 29, 185, 50, choice);
         }
         wins.first = false;
-        next_event();
+        wait_event();
     }
     mouse_cursor(false);
     restorewindow();

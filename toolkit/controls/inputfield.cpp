@@ -17,8 +17,6 @@ namespace {
 
 constexpr uint8_t no_background = 16;
 constexpr double caret_on_seconds = 0.7, caret_off_seconds = 0.3;
-constexpr int16_t k_backspace = 8, k_enter = 13, k_esc = 27;
-constexpr int16_t k_home = -71, k_left = -75, k_right = -77, k_end = -79, k_del = -83;
 
 // One field while its edit loop runs: geometry, colours, caret and text.
 struct Field {

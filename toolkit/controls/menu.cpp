@@ -18,10 +18,6 @@ constexpr int bar_first_column = 7;
 constexpr int bar_slot_width = 56;
 constexpr int row_pitch = 13;
 constexpr int max_rows = 11;
-constexpr int16_t key_f1 = -59, key_home = -71, key_up = -72, key_pgup = -73, key_left = -75;
-constexpr int16_t key_right = -77, key_end = -79, key_down = -80, key_pgdn = -81;
-constexpr int16_t key_ctrl_pgup = -132, key_ctrl_pgdn = -118;
-constexpr int16_t key_enter = 13, key_esc = 27;
 
 bool is_separator(const menuentry& e) { return !e.empty() && e[0] == separator_char; }
 
@@ -84,19 +80,19 @@ void bar_event(int& current, int count) {
     switch (in.key) {
     case ev_left_press: {
         int slot = bar_slot(in.mousex);
-        if (!click_on_bar() || slot < 1 || slot > count) in.key = key_esc;
-        else if (slot == current) in.key = key_enter;
+        if (!click_on_bar() || slot < 1 || slot > count) in.key = k_esc;
+        else if (slot == current) in.key = k_enter;
         else current = slot;
         break;
     }
-    case key_left:
+    case k_left:
         if (current > 1) --current;
         break;
-    case key_right:
+    case k_right:
         if (current < count) ++current;
         break;
-    case key_home: current = 1; break;
-    case key_end: current = count; break;
+    case k_home: current = 1; break;
+    case k_end: current = count; break;
     default: break;
     }
 }
@@ -118,7 +114,8 @@ struct Sub {
     bool scrolls() const { return count > max_rows; }
     int entry() const { return top + current; }
     bool separator(int e) const { return is_separator(entries[e - 1]); }
-    // The highlight bar stops short of the slider when there is one.
+    // A row's box reaches 8 × width + 15; with a slider, whose frame starts at
+    // 8 × width + 12, it ends 4 pixels sooner so the highlight keeps off the frame.
     int row_right() const { return scrolls() ? 8 * width + 11 : 8 * width + 15; }
     int slider_x() const { return 8 * width + 12; }
 };
@@ -138,8 +135,10 @@ void draw_row(const Sub& m, int r, bool highlighted) {
     mouse_cursor(true);
 }
 
-// After the slider moved: every row again, none highlighted. Each row gets
-// its whole background, so nothing of the old highlight stays at its ends.
+// After the slider moved: every row again, none highlighted. Each row is
+// repainted whole, its box and its caption, not the caption alone over the
+// cleared inside (x 6 to 8 × width + 9): the old highlight's ends, left and
+// right of that, would stay standing.
 void redrawsub(const Sub& m) {
     mouse_cursor(false);
     boxcol(6, 6, 8 * m.width + 3, 149, cfg.cwindow);
@@ -185,7 +184,7 @@ void click_outside(const Window& w) {
     if (in.key != ev_left_press || area(w.x, w.y, w.dx, w.dy)) return;
     int slot = bar_slot(in.mouse_clicked_x);
     if (click_on_bar() && slot >= 1 && slot <= cfg.nmen) cfg.pmen = static_cast<uint8_t>(slot);
-    in.key = key_esc;
+    in.key = k_esc;
 }
 
 // Press, hold and release in the entry column: above or below the rows it
@@ -203,7 +202,7 @@ void click_rows(Sub& m, const Window& w) {
     } else if (in.key != ev_left_held || !m.separator(m.top + row)) {
         // A button held on a separator leaves the highlight where the press
         // moved it on to, or it would swing between the neighbours.
-        if (row == m.current && in.key == ev_left_release) in.key = key_enter;
+        if (row == m.current && in.key == ev_left_release) in.key = k_enter;
         m.current = static_cast<uint8_t>(row);
     }
 }
@@ -212,7 +211,7 @@ void hot_key(Sub& m) {
     if (in.key < 48 || in.key > 122) return;
     int e = last_match(m.entries, 0, m.count, hot_char(in.key));
     if (e == 0) return;
-    in.key = key_enter;
+    in.key = k_enter;
     m.top = static_cast<uint8_t>(e > max_rows ? e - max_rows : 0);
     m.current = static_cast<uint8_t>(e > max_rows ? max_rows : e);
 }
@@ -238,45 +237,39 @@ void page_down(Sub& m) {
 
 void sub_key(Sub& m) {
     switch (in.key) {
-    case key_enter:
-        if (m.count == 0) in.key = key_esc;
+    case k_enter:
+        if (m.count == 0) in.key = k_esc;
         break;
-    case key_up:
+    case k_up:
         if (m.current > 1) --m.current;
         else if (m.scrolls() && m.top > 0) --m.top;
         break;
-    case key_down:
+    case k_down:
         if (m.current < m.rows) ++m.current;
         else if (m.scrolls() && m.top < m.count - max_rows) ++m.top;
         break;
-    case key_pgup: page_up(m); break;
-    case key_pgdn: page_down(m); break;
-    case key_home: m.current = 1; break;
-    case key_end: m.current = static_cast<uint8_t>(m.rows); break;
-    case key_ctrl_pgup: m.top = 0, m.current = 1; break;
-    case key_ctrl_pgdn:
+    case k_pgup: page_up(m); break;
+    case k_pgdn: page_down(m); break;
+    case k_home: m.current = 1; break;
+    case k_end: m.current = static_cast<uint8_t>(m.rows); break;
+    case k_ctrl_pgup: m.top = 0, m.current = 1; break;
+    case k_ctrl_pgdn:
         m.top = static_cast<uint8_t>(m.count - m.rows), m.current = static_cast<uint8_t>(m.rows);
         break;
-    case key_left:
+    case k_left:
         if (cfg.oldpme > 1) cfg.pmen = static_cast<uint8_t>(cfg.oldpme - 1);
         break;
-    case key_right:
+    case k_right:
         if (cfg.oldpme < cfg.nmen) cfg.pmen = static_cast<uint8_t>(cfg.oldpme + 1);
         break;
     default: hot_key(m); break;
     }
 }
 
-bool ends_sub(int16_t code) { return code == key_enter || code == key_esc || code == key_left || code == key_right; }
+bool ends_sub(int16_t code) { return code == k_enter || code == k_esc || code == k_left || code == k_right; }
 
 void wait_press() {
     while (!pressed()) {
-    }
-}
-
-// Also returns while the left button is held, so that dragging is followed.
-void wait_event() {
-    while (!pressed() && in.key != ev_left_held) {
     }
 }
 
@@ -314,17 +307,17 @@ void getmenu(std::span<const menuentry> entries, std::span<const bool> flags, ui
     mouse_cursor(true);
     do {
         mouse_cursor(true);
-        if (cur != cfg.oldpme) in.key = key_enter;
+        if (cur != cfg.oldpme) in.key = k_enter;
         else wait_press();
         mouse_cursor(false);
-        if (in.key == key_f1 && cur >= 1 && cur <= n) run_help(entries[cur]);
+        if (in.key == k_f1 && cur >= 1 && cur <= n) run_help(entries[cur]);
         draw_bar_entry(entries, flags, cfg.oldpme, false);
-        if (int e = last_match(entries, 1, n, hot_char(in.key))) cur = e, in.key = key_enter;
+        if (int e = last_match(entries, 1, n, hot_char(in.key))) cur = e, in.key = k_enter;
         bar_event(cur, n);
         draw_bar_entry(entries, flags, cur, true);
         cfg.oldpme = static_cast<uint8_t>(cur);
         current = static_cast<uint8_t>(cur);
-    } while (in.key != key_enter && in.key != key_esc);
+    } while (in.key != k_enter && in.key != k_esc);
     menus.pmenname = cur >= 1 && cur < static_cast<int>(entries.size()) ? entries[cur] : std::string();
 }
 
@@ -373,11 +366,15 @@ void getsub(uint8_t, std::span<const menuentry> entries, std::span<const bool> f
         prev_current = m.current;
         wins.first = false;
 
-        // The bar entry was changed from outside: leave for the bar to
-        // open the other menu.
-        if (cfg.pmen != cfg.oldpme) in.key = key_esc;
+        // The bar entry was changed from outside: the pass runs as a press
+        // at the last click, which, outside the menu, closes it for the bar
+        // to open the other one (naming that click's slot when it lay on
+        // the bar). A last click inside the menu would repeat that pass for
+        // ever: the menu is left all the same.
+        const bool bar_moved = cfg.pmen != cfg.oldpme;
+        if (bar_moved) in.key = ev_left_press;
         else wait_event();
-        if (in.key == key_f1 && m.count > 0) run_help(menus.pmenname + " " + m.entries[m.entry() - 1]);
+        if (in.key == k_f1 && m.count > 0) run_help(menus.pmenname + " " + m.entries[m.entry() - 1]);
         const Window& w = wins.win[wins.pwin];
         click_outside(w);
         click_rows(m, w);
@@ -386,6 +383,7 @@ void getsub(uint8_t, std::span<const menuentry> entries, std::span<const bool> f
         // On in the direction the highlight moved within the window: a
         // scroll that keeps the row (PgDn) counts as a move up.
         skip_separator(m, m.current > prev_current ? 1 : -1);
+        if (bar_moved && !ends_sub(in.key)) in.key = k_esc;
     } while (!ends_sub(in.key));
     result = in.key;
     mouse_cursor(false);

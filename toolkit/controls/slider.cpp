@@ -43,7 +43,8 @@ int track_distance(const Geometry& g) {
 }
 
 // An arrow steps on the press and, while the button stays down, once a clock
-// tick: a poll loop runs far faster than a person can follow the list.
+// tick (18.2 a second), not on every poll: today's poll loop runs thousands
+// of times a second, far faster than a person can follow the list.
 bool arrow_steps() {
     int32_t now = ticks();
     if (in.key == ev_left_held && now - sliders.arrow_tick < 1) return false;

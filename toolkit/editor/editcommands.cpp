@@ -245,8 +245,7 @@ void Run::find() {
     winframe("Find", 3);
     outstr(10, 30, "text", cfg.cframe, no_background);
     mouse_cursor(true);
-    while (pressed()) {
-    }
+    discard_events();
     for (;;) {
         input(50, 30, editor.search, search_length, 16, cfg.cinp, cfg.cinpcur, cfg.csinp, in.esc, false);
         ok_cancel(10, 45, 100, 45);

@@ -5,14 +5,13 @@
 #include "platform/graph.h"
 #include "toolkit/editor/editor.h"
 #include "toolkit/editor/editrun.h"
+#include "toolkit/screen/input.h"
 #include "toolkit/screen/windows.h"
 
 namespace toolkit::edit {
 
 namespace {
 
-constexpr int16_t key_backspace = 8, key_enter = 13, key_ctrl_y = 25, key_ctrl_b = 2, key_ctrl_k = 11;
-constexpr int16_t key_ctrl_c = 3, key_ctrl_v = 22, key_del = -83, key_hide = -35;
 
 void cut(std::string& s) {
     if (s.size() > edit_line_length) s.resize(edit_line_length);
@@ -27,17 +26,17 @@ void erase_at(std::string& s, size_t pos, size_t n) {
 
 bool Run::editing(int16_t key) {
     if (key >= 32 && key <= 254) type_char(static_cast<uint8_t>(key));
-    else if (key == key_backspace) backspace();
-    else if (key == key_del) del();
-    else if (key == key_enter) enter();
-    else if (key == key_ctrl_y) delete_line();
-    else if (key == key_ctrl_b) bb = linpos();
-    else if (key == key_ctrl_k) be = linpos() + 1;
-    else if (key == key_hide) be = bb;
-    else if (key == key_ctrl_c) copy_block(false);
-    else if (key == key_ctrl_v) copy_block(true);
+    else if (key == k_backspace) backspace();
+    else if (key == k_del) del();
+    else if (key == k_enter) enter();
+    else if (key == k_ctrl_y) delete_line();
+    else if (key == k_ctrl_b) bb = linpos();
+    else if (key == k_ctrl_k) be = linpos() + 1;
+    else if (key == k_alt_h) be = bb;
+    else if (key == k_ctrl_c) copy_block(false);
+    else if (key == k_ctrl_v) copy_block(true);
     else return false;
-    if (key == key_ctrl_b || key == key_ctrl_k || key == key_hide) redraw = true;
+    if (key == k_ctrl_b || key == k_ctrl_k || key == k_alt_h) redraw = true;
     return true;
 }
 

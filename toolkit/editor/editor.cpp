@@ -26,9 +26,7 @@ using namespace platform;
 namespace {
 
 constexpr uint8_t no_background = 16;
-constexpr int16_t key_esc = 27, key_ctrl_k = 11, key_ctrl_h = 8, key_hide = -35;
 constexpr int16_t act_print = 112, act_save = 115, act_find = 102, act_exit = 101;
-constexpr int16_t key_f2 = -60, key_f7 = -65, key_ctrl_f = 6;
 
 bool is_help_text(const std::string& name) { return name.find(".hlp") != std::string::npos; }
 
@@ -36,11 +34,6 @@ bool is_help_text(const std::string& name) { return name.find(".hlp") != std::st
 
 void small_font() { settextstyle(platform::small_font, 0, 0); }
 void default_font() { settextstyle(platform::default_font, 0, 0); }
-
-void wait_event() {
-    while (!pressed() && in.key != ev_left_held) {
-    }
-}
 
 Run::Run(uint8_t rows_, bool& saved_, const std::string& dir_, const std::string& name_)
     : rows(rows_), saved(saved_), dir(dir_), name(name_), loaded(name_), working(working_name(name_)) {}
@@ -340,12 +333,12 @@ void buttons(Run& e) {
 // Ctrl+K takes the next event in its place, Ctrl+H turned into the hide
 // command. The release of the K key is no event of its own here.
 void ctrl_k_prefix() {
-    if (in.key != key_ctrl_k) return;
+    if (in.key != k_ctrl_k) return;
     do {
         while (!pressed()) {
         }
     } while (in.key == ev_key_release);
-    if (in.key == key_ctrl_h) in.key = key_hide;
+    if (in.key == k_ctrl_h) in.key = k_alt_h;
 }
 
 void act_on_key(Run& e) {
@@ -356,11 +349,11 @@ void act_on_key(Run& e) {
 
 void commands(Run& e) {
     int16_t key = in.key;
-    if (cfg.act == act_exit || key == key_esc) e.exit_command();
+    if (cfg.act == act_exit || key == k_esc) e.exit_command();
     if (e.done) return;
     if (cfg.act == act_print) e.print();
-    if (cfg.act == act_save || key == key_f2) e.save();
-    if (cfg.act == act_find || key == key_ctrl_f || key == key_f7) e.find();
+    if (cfg.act == act_save || key == k_f2) e.save();
+    if (cfg.act == act_find || key == k_ctrl_f || key == k_f7) e.find();
 }
 
 void one_pass(Run& e) {

@@ -185,7 +185,5 @@ struct Run {
 
 void small_font();
 void default_font();
-// Waits for the next event as every dialog does: a poll that reports one, or the left button held.
-void wait_event();
 
 }  // namespace toolkit::edit

@@ -74,12 +74,6 @@ void photo_not_saved(const Viewport& view) {
     setviewport(view.x1, view.y1, view.x2, view.y2, view.clip);
 }
 
-// One pass's wait of the dialog pattern: the next event, or the left button held.
-void wait_for_event() {
-    while (!pressed() && in.key != ev_left_held) {
-    }
-}
-
 }  // namespace
 
 std::string pcx_name(const std::string& typed) {
@@ -181,7 +175,7 @@ void pcxmenu() {
         buttonact(125, 52, 80, 20, "Cancel", cfg.act);
         if (cfg.act == 99 || cfg.act == 111 || in.key == 27) break;
         wins.first = false;
-        wait_for_event();
+        wait_event();
     }
     mouse_cursor(false);
     restorewindow();

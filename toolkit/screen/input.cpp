@@ -199,6 +199,16 @@ bool pressed() {
     return result;
 }
 
+void wait_event() {
+    while (!pressed() && in.key != ev_left_held) {
+    }
+}
+
+void discard_events() {
+    while (pressed()) {
+    }
+}
+
 bool area(uint16_t x, uint16_t y, uint16_t dx, uint16_t dy) {
     uint32_t px = in.mouse_clicked_x, py = in.mouse_clicked_y;
     return x <= px && px < uint32_t{x} + dx && y <= py && py < uint32_t{y} + dy;
