@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/files.h"
 #include "platform/input.h"
 #include "platform/machine.h"
-#include "platform/ports.h"
 
 namespace platform {
 
