@@ -9,7 +9,6 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/graph.h"
-#include "platform/ports.h"
 #include "toolkit/controls/buttons.h"
 #include "toolkit/controls/inputfield.h"
 #include "toolkit/screen/draw.h"

@@ -10,7 +10,6 @@
 #include "game/experts.h"
 #include "game/game.h"
 #include "platform/files.h"
-#include "platform/ports.h"
 #include "toolkit/controls/buttons.h"
 #include "toolkit/screen/input.h"
 #include "toolkit/screen/windows.h"

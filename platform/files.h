@@ -1,7 +1,9 @@
-// Files as the program's readers open them. A name in the game's folder can
-// stand for anything a user put there: a named pipe, a device, a directory or
-// a file of gigabytes. Readers get a regular file or nothing, never block in
-// open, and never read more than a valid file of theirs can hold.
+// The program's own files: every way it reads, writes and replaces them.
+// A name in the game's folder can stand for anything a user put there: a
+// named pipe, a device, a directory or a file of gigabytes. Readers get a
+// regular file or nothing, never block in open, and never read more than a
+// valid file of theirs can hold; a whole file is replaced only by a complete
+// new one. (The printer ports, which follow links to devices, are ports.h.)
 #pragma once
 
 #include <cstddef>
@@ -40,5 +42,53 @@ std::optional<std::string> read_small_file(const std::string& path, std::size_t 
 // the file is created afresh, never through a link nor into one that
 // appeared meanwhile. False when it could not be written whole.
 bool write_own_file(const std::string& path, std::string_view text);
+
+// A file written beside its target under a temporary name (".name.XXXXXX",
+// made with mkstemp) and renamed over it only when complete and on the disk,
+// the folder synced after the rename so that a power loss cannot undo it,
+// so a failed write never leaves half a file behind nor destroys the
+// previous good copy. The replacement keeps the permissions of the file it
+// replaces; a new file gets the usual ones. Temporary files of the same
+// target that a killed write left behind are removed when the next one
+// starts. Every writer that replaces a whole file goes through this.
+class ReplacingFile {
+public:
+    explicit ReplacingFile(const std::string& target);
+    ReplacingFile(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
+    ~ReplacingFile();  // discards the temporary file unless committed
+
+    // Null when the temporary file could not be made.
+    std::FILE* stream() const { return file_; }
+    // Puts what was written on the disk, the target still untouched; false
+    // when not all of it could be written.
+    bool sync();
+    // Syncs, closes and renames; false on any failure, the target untouched.
+    bool commit();
+
+private:
+    void discard();
+    std::string target_, temp_;
+    std::FILE* file_ = nullptr;
+};
+
+// A second name of the file from, under a fresh temporary name beside to
+// (".name.XXXXXX", the pattern whose leftovers every write of to removes);
+// nothing where links cannot be made.
+std::optional<std::string> link_beside(const std::string& from, const std::string& to);
+// Renames temp over to and syncs the folder; on failure temp is removed.
+// When the two were already names of one file, the rename does nothing and
+// the temporary name is removed too.
+bool rename_over(const std::string& temp, const std::string& to);
+
+// Makes to a complete copy of the regular file from, in one step (a second
+// name for it, or a copy through a ReplacingFile where links do not work).
+// False, with to as it was, when that cannot be done (from is missing, say);
+// the leftovers of an earlier copy that was killed go in any case.
+bool keep_copy(const std::string& from, const std::string& to);
+
+// The whole screen as it shows, as a PNG picture at path (through a
+// temporary file). False on failure.
+bool save_screen_png(const std::string& path);
 
 }  // namespace platform

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -66,58 +65,10 @@ private:
     bool failed_ = false;
 };
 
-// A file written beside its target under a temporary name (".name.XXXXXX",
-// made with mkstemp) and renamed over it only when complete and on the disk,
-// the folder synced after the rename so that a power loss cannot undo it,
-// so a failed write never leaves half a file behind nor destroys the
-// previous good copy. The replacement keeps the permissions of the file it
-// replaces; a new file gets the usual ones. Temporary files of the same
-// target that a killed write left behind are removed when the next one
-// starts. Every writer that replaces a whole file goes through this.
-class ReplacingFile {
-public:
-    explicit ReplacingFile(const std::string& target);
-    ReplacingFile(const ReplacingFile&) = delete;
-    ReplacingFile& operator=(const ReplacingFile&) = delete;
-    ~ReplacingFile();  // discards the temporary file unless committed
-
-    // Null when the temporary file could not be made.
-    std::FILE* stream() const { return file_; }
-    // Puts what was written on the disk, the target still untouched; false
-    // when not all of it could be written.
-    bool sync();
-    // Syncs, closes and renames; false on any failure, the target untouched.
-    bool commit();
-
-private:
-    void discard();
-    std::string target_, temp_;
-    std::FILE* file_ = nullptr;
-};
-
-// A second name of the file from, under a fresh temporary name beside to
-// (".name.XXXXXX", the pattern whose leftovers every write of to removes);
-// nothing where links cannot be made.
-std::optional<std::string> link_beside(const std::string& from, const std::string& to);
-// Renames temp over to and syncs the folder; on failure temp is removed.
-// When the two were already names of one file, the rename does nothing and
-// the temporary name is removed too.
-bool rename_over(const std::string& temp, const std::string& to);
-
-// Makes to a complete copy of the regular file from, in one step (a second
-// name for it, or a copy through a ReplacingFile where links do not work).
-// False, with to as it was, when that cannot be done (from is missing, say);
-// the leftovers of an earlier copy that was killed go in any case.
-bool keep_copy(const std::string& from, const std::string& to);
-
 // The BIOS print-screen service: the whole screen, as it shows through the
 // palette and the DAC, goes to the device as a PNG picture named after it
 // with ".png" added (LPT1.png). Written beside it first and renamed when
 // complete, so a failed print never leaves half a picture. False on failure.
 bool print_screen(const std::string& device);
-
-// The whole screen as it shows, as a PNG picture at path (through a
-// temporary file). False on failure.
-bool save_screen_png(const std::string& path);
 
 }  // namespace platform

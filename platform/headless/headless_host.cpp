@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/files.h"
 #include "platform/input.h"
 #include "platform/machine.h"
-#include "platform/ports.h"
 
 namespace platform {
 

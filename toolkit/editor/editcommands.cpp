@@ -13,7 +13,6 @@
 #include "platform/dos.h"
 #include "platform/files.h"
 #include "platform/graph.h"
-#include "platform/ports.h"
 #include "toolkit/controls/buttons.h"
 #include "toolkit/controls/inputfield.h"
 #include "toolkit/controls/progress.h"

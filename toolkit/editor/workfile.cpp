@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/ports.h"
+#include "platform/files.h"
 #include "toolkit/editor/editor.h"
 #include "toolkit/editor/editrun.h"
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/files.h"
 #include "platform/graph.h"
-#include "platform/ports.h"
 #include "toolkit/controls/buttons.h"
 #include "toolkit/controls/inputfield.h"
 #include "toolkit/screen/draw.h"
