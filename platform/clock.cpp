@@ -1,6 +1,7 @@
 #include "platform/clock.h"
 
 #include "platform/machine.h"
+#include "platform/poll.h"
 #include "platform/sound.h"
 
 namespace platform {

@@ -2,6 +2,7 @@
 
 #include "platform/input.h"
 #include "platform/machine.h"
+#include "platform/poll.h"
 
 namespace platform {
 

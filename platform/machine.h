@@ -168,29 +168,4 @@ Machine& machine();
 // Power-on: a fresh machine driven by host.
 void reset(Host& host);
 
-// Called by every poll of the machine's services: presents a changed screen
-// (at most 60 times a second) and, when polls keep finding nothing, waits for
-// the next host event up to the next clock tick or other deadline, so the
-// program's busy waits cost no processor time. found: this poll saw something.
-// The first frame waits for the program's first pause: the start screen is
-// drawn in one go, and a frame shown halfway would only delay the whole one.
-void poll_point(bool found);
-
-// Waits until the given local time (microseconds, Host::now_us), collecting
-// input all the while.
-void wait_until(int64_t when_us);
-
-// Presents at once if anything changed.
-void present_now();
-
-// The mouse driver's queue: makes every transition visible whose time has
-// come (functions 3, 5 and 6 do this first).
-void apply_mouse_transitions(int64_t now_us);
-// When the next transition becomes visible after now (INT64_MAX: none waits).
-int64_t next_mouse_transition_us(int64_t now_us);
-// A transition became visible within the last report period and the program
-// has not asked for it yet: the poll loop must not sleep before it does. One
-// that nobody asks for longer than that keeps nothing awake.
-bool mouse_transition_waiting(int64_t now_us);
-
 }  // namespace platform

@@ -27,4 +27,14 @@ struct ButtonReport {
 ButtonReport mouse_presses(int button);
 ButtonReport mouse_releases(int button);
 
+// The mouse driver's queue: makes every transition visible whose time has
+// come (functions 3, 5 and 6 do this first).
+void apply_mouse_transitions(int64_t now_us);
+// When the next transition becomes visible after now (INT64_MAX: none waits).
+int64_t next_mouse_transition_us(int64_t now_us);
+// A transition became visible within the last report period and the program
+// has not asked for it yet: the poll loop must not sleep before it does. One
+// that nobody asks for longer than that keeps nothing awake.
+bool mouse_transition_waiting(int64_t now_us);
+
 }  // namespace platform

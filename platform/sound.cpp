@@ -7,6 +7,7 @@
 
 #include "platform/clock.h"
 #include "platform/machine.h"
+#include "platform/poll.h"
 
 namespace platform {
 

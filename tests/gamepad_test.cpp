@@ -9,6 +9,7 @@
 #include "platform/gamepad.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
+#include "platform/poll.h"
 #include "tests/program.h"
 #include "toolkit/controls/menu.h"
 

@@ -12,6 +12,7 @@
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/mouse.h"
+#include "platform/poll.h"
 #include "platform/sound.h"
 #include "tests/support.h"
 #include "toolkit/screen/input.h"

@@ -1,0 +1,26 @@
+// The poll loop that drives the machine's devices: every service that waits
+// or looks for input comes through it. It presents the screen when due, hands
+// the host's events in, repeats held keys and, when the program's busy waits
+// find nothing, sleeps until something can change.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+// Called by every poll of the machine's services: presents a changed screen
+// (at most 60 times a second) and, when polls keep finding nothing, waits for
+// the next host event up to the next clock tick or other deadline, so the
+// program's busy waits cost no processor time. found: this poll saw something.
+// The first frame waits for the program's first pause: the start screen is
+// drawn in one go, and a frame shown halfway would only delay the whole one.
+void poll_point(bool found);
+
+// Waits until the given local time (microseconds, Host::now_us), collecting
+// input all the while.
+void wait_until(int64_t when_us);
+
+// Presents at once if anything changed.
+void present_now();
+
+}  // namespace platform
