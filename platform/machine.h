@@ -1,6 +1,8 @@
-// The whole state of the emulated PC: graphics adapter, keyboard controller and
-// BIOS buffer, mouse driver, sound card, clock. One struct, so a test starts
-// from a machine fresh from power-on by assigning a new one (see reset()).
+// The whole state of the emulated PC: graphics adapter, keyboard controller
+// and BIOS buffer, mouse driver, sound card, game controllers, clock. One
+// struct, so a test starts from a machine fresh from power-on by assigning a
+// new one (see reset()). The devices' services stand above it and include it;
+// it includes none of them.
 #pragma once
 
 #include <array>
@@ -9,9 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gamepad.h"
 #include "platform/host.h"
-#include "platform/sound.h"
 
 namespace platform {
 
@@ -96,6 +96,14 @@ struct Mouse {
     std::array<int64_t, mouse_buttons> shown_us{INT64_MIN / 2, INT64_MIN / 2, INT64_MIN / 2};
 };
 
+// A sound being resampled from the card's 11,025 Hz to the device's rate
+// (sound.h: resample).
+struct Resampler {
+    std::vector<float> input;  // source samples still inside the filter's reach
+    double next = 0;           // where the next output sample falls, in input samples
+    bool started = false;
+};
+
 // One sound as it left the machine (recorded for tests and kept short).
 struct SoundEvent {
     enum Kind { samples, speaker_flips, tone } kind = samples;
@@ -113,6 +121,24 @@ struct Sound {
     int tone_hz = 0;                     // console tone generator, 0 = off
     std::vector<SoundEvent> log;
     bool keep_log = false;               // the headless host records, the real one does not
+};
+
+// A game controller's state (gamepad.h).
+enum class PadButton : uint8_t { a, b, back, start, up, down, left, right, stick_left, stick_right, count };
+
+// Which keys A and B give: in play A turns (Up) and B drops (Down); in
+// menus and dialogs A is Enter and B is Esc. The other buttons give the same
+// keys in both: the D-pad the arrows, Start F1, Back Esc.
+enum class PadLayout : uint8_t { menus, play };
+
+struct PadHeld {
+    int pad = -1;                                            // the host's number for the pad, -1 a free slot
+    uint8_t scan[static_cast<int>(PadButton::count)] = {};  // the key each button holds down, 0 none
+};
+
+struct Gamepad {
+    PadLayout layout = PadLayout::menus;
+    PadHeld held[8];  // more pads than that share nothing: their buttons are ignored
 };
 
 struct Machine {

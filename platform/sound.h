@@ -10,6 +10,8 @@
 #include <span>
 #include <vector>
 
+#include "platform/machine.h"
+
 namespace platform {
 
 // The rate of the card's direct output and of the sample files.
@@ -43,11 +45,6 @@ std::vector<float> render_speaker(std::span<const uint32_t> intervals_ns, int ra
 // 11,025 Hz card bytes to rate, fed in pieces: each call hands back what its
 // input completes; the last piece of a sound (last) also ends the sound, so a
 // sound of n bytes gives n x rate / 11,025 samples in all.
-struct Resampler {
-    std::vector<float> input;  // source samples still inside the filter's reach
-    double next = 0;           // where the next output sample falls, in input samples
-    bool started = false;
-};
 std::vector<float> resample(Resampler& r, std::span<const uint8_t> bytes, int rate, bool last);
 
 }  // namespace platform
