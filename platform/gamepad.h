@@ -6,30 +6,15 @@
 
 #include <cstdint>
 
+#include "platform/machine.h"
+
 namespace platform {
-
-enum class PadButton : uint8_t { a, b, back, start, up, down, left, right, stick_left, stick_right, count };
-
-// Which keys A and B give: in play A turns (Up) and B drops (Down); in
-// menus and dialogs A is Enter and B is Esc. The other buttons give the same
-// keys in both: the D-pad the arrows, Start F1, Back Esc.
-enum class PadLayout : uint8_t { menus, play };
 
 // The stick counts as pushed beyond this and as let go within release
 // (of 32767), so a stick resting near the edge of its dead zone does not
 // chatter.
 constexpr int stick_press = 16000;
 constexpr int stick_release = 8000;
-
-struct PadHeld {
-    int pad = -1;                                            // the host's number for the pad, -1 a free slot
-    uint8_t scan[static_cast<int>(PadButton::count)] = {};  // the key each button holds down, 0 none
-};
-
-struct Gamepad {
-    PadLayout layout = PadLayout::menus;
-    PadHeld held[8];  // more pads than that share nothing: their buttons are ignored
-};
 
 // The BIOS key word a button gives in a layout (scan << 8 | character).
 uint16_t pad_key(PadButton button, PadLayout layout);

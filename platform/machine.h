@@ -1,6 +1,8 @@
-// The whole state of the emulated PC: graphics adapter, keyboard controller and
-// BIOS buffer, mouse driver, sound card, clock. One struct, so a test starts
-// from a machine fresh from power-on by assigning a new one (see reset()).
+// The whole state of the emulated PC: graphics adapter, keyboard controller
+// and BIOS buffer, mouse driver, sound card, game controllers, clock. One
+// struct, so a test starts from a machine fresh from power-on by assigning a
+// new one (see reset()). The devices' services stand above it and include it;
+// it includes none of them.
 #pragma once
 
 #include <array>
@@ -9,10 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gamepad.h"
 #include "platform/host.h"
-#include "platform/ports.h"
-#include "platform/sound.h"
 
 namespace platform {
 
@@ -97,6 +96,13 @@ struct Mouse {
     std::array<int64_t, mouse_buttons> shown_us{INT64_MIN / 2, INT64_MIN / 2, INT64_MIN / 2};
 };
 
+// The printer ports: how long a port may take nothing before it counts as
+// not ready, as the PC's printer service timed out.
+constexpr int64_t printer_timeout_ms = 10'000;
+struct PrinterPorts {
+    int64_t timeout_ms = printer_timeout_ms;
+};
+
 // One sound as it left the machine (recorded for tests and kept short).
 struct SoundEvent {
     enum Kind { samples, speaker_flips, tone } kind = samples;
@@ -137,6 +143,24 @@ struct Sound {
     int tone_hz = 0;                     // console tone generator, 0 = off
     std::vector<SoundEvent> log;
     bool keep_log = false;               // the headless host records, the real one does not
+};
+
+// A game controller's state (gamepad.h).
+enum class PadButton : uint8_t { a, b, back, start, up, down, left, right, stick_left, stick_right, count };
+
+// Which keys A and B give: in play A turns (Up) and B drops (Down); in
+// menus and dialogs A is Enter and B is Esc. The other buttons give the same
+// keys in both: the D-pad the arrows, Start F1, Back Esc.
+enum class PadLayout : uint8_t { menus, play };
+
+struct PadHeld {
+    int pad = -1;                                            // the host's number for the pad, -1 a free slot
+    uint8_t scan[static_cast<int>(PadButton::count)] = {};  // the key each button holds down, 0 none
+};
+
+struct Gamepad {
+    PadLayout layout = PadLayout::menus;
+    PadHeld held[8];  // more pads than that share nothing: their buttons are ignored
 };
 
 struct Machine {

@@ -11,13 +11,6 @@
 
 namespace platform {
 
-// The ports' state on the test machine: how long a port may take nothing
-// before it counts as not ready, as the PC's printer service timed out.
-constexpr int64_t printer_timeout_ms = 10'000;
-struct PrinterPorts {
-    int64_t timeout_ms = printer_timeout_ms;
-};
-
 // Ready when the spool file can be created or written.
 bool port_ready(const std::string& device);
 
