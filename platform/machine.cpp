@@ -84,14 +84,18 @@ int64_t next_deadline(int64_t now) {
     return std::max(when, now);
 }
 
-// Input the program has not read yet: a poll loop about to sleep would
-// otherwise leave it waiting for the next tick. A mouse transition counts
-// while it waits in the driver's queue; once visible, the program reads what
-// it wants of it (the middle button's counts, for one, never).
-bool input_waiting(int64_t now) {
-    const Machine& m = the_machine;
-    if (!m.kbd.buffer.empty() || m.kbd.pending_scan >= 0) return true;
-    return mouse_transition_waiting(now);
+// Input the program could read now and could not at the previous poll: a
+// key word stored, a mouse transition queued or come due. The loop that reads
+// input finds it within a poll or two, before the machine would sleep; input
+// a loop leaves waiting stops counting as news after that one poll, so a loop
+// that waits for something else (the next tick) sleeps instead of spinning.
+bool input_arrived(int64_t now) {
+    Machine& m = the_machine;
+    const bool due = mouse_transition_waiting(now);
+    const bool news = m.input_arrivals != m.arrivals_seen || (due && !m.mouse_due_seen);
+    m.arrivals_seen = m.input_arrivals;
+    m.mouse_due_seen = due;
+    return news;
 }
 
 }  // namespace
@@ -101,7 +105,7 @@ void poll_point(bool found) {
     check_signals();
     int64_t now = m.host->now_us();
     present_if_due(now);
-    if (found || input_waiting(now)) {
+    if (input_arrived(now) || found) {
         m.empty_polls = 0;
         m.host->pump(0);
         repeat_keys(m.host->now_us());

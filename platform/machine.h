@@ -133,6 +133,9 @@ struct Machine {
     int64_t last_present_us = -1'000'000;
     bool frame_shown = false;            // a frame reached the host since power-on
     int empty_polls = 0;                 // consecutive polls that found nothing new
+    uint32_t input_arrivals = 0;         // key words stored and mouse transitions queued since power-on
+    uint32_t arrivals_seen = 0;          // input_arrivals at the previous poll
+    bool mouse_due_seen = false;         // a due mouse transition waited at the previous poll
     int32_t last_tick_read = -1;
     Host* host = nullptr;
 };
@@ -143,9 +146,12 @@ Machine& machine();
 void reset(Host& host);
 
 // Called by every poll of the machine's services: presents a changed screen
-// (at most 60 times a second) and, when polls keep finding nothing, waits for
-// the next host event up to the next clock tick or other deadline, so the
+// (at most 60 times a second) and, when polls keep finding nothing new, waits
+// for the next host event up to the next clock tick or other deadline, so the
 // program's busy waits cost no processor time. found: this poll saw something.
+// Input that arrived since the previous poll is new; input that merely stays
+// unread is not, so a loop that waits without reading it (for the next tick,
+// say) sleeps all the same, and wakes at once for whatever arrives next.
 // The first frame waits for the program's first pause: the start screen is
 // drawn in one go, and a frame shown halfway would only delay the whole one.
 void poll_point(bool found);

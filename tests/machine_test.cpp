@@ -41,6 +41,39 @@ TEST_F(Bench, aPollLoopSleepsToTheNextTickInsteadOfSpinning) {
     EXPECT_LT(reads, 100) << "the wait ends at the tick, not after thousands of polls";
 }
 
+// Polls of one wait for the next tick while input the wait does not read
+// stays in the machine; a spinning wait would read the clock thousands of
+// times a tick (each read moves virtual time by 20 us).
+int reads_of_one_tick_wait() {
+    int32_t t = bios_ticks();
+    int reads = 0;
+    while (bios_ticks() == t) ++reads;
+    return reads;
+}
+
+TEST_F(Bench, aWaitForTheTickSleepsWhileInputItDoesNotReadWaits) {
+    host.key(keys::left);
+    bios_ticks();  // the key arrives
+    EXPECT_LT(reads_of_one_tick_wait(), 100) << "a key in the buffer";
+    EXPECT_EQ(machine().kbd.buffer.size(), 1u) << "and it still waits for its reader";
+
+    key_press(0x48, 0x4800);  // held: the machine's repeats keep arriving
+    for (int tick = 0; tick < 40; ++tick) EXPECT_LT(reads_of_one_tick_wait(), 100) << "a held key, tick " << tick;
+    key_release(0x48);
+
+    host.click(100, 100);
+    EXPECT_LT(reads_of_one_tick_wait(), 100) << "a click in the mouse driver";
+}
+
+TEST_F(Bench, aSleepingWaitWakesAtOnceForNewInputWhileOlderInputWaitsUnread) {
+    host.key(keys::left);
+    reads_of_one_tick_wait();  // asleep with the Left key unread
+    const int64_t typed = host.time_us() + 7'000;
+    host.after(7'000, [] { key_press(0x1E, 0x1E61); });
+    while (machine().kbd.buffer.size() < 2) bios_ticks();
+    EXPECT_LT(host.time_us() - typed, 1'000) << "the key is seen when it arrives, not at the next tick";
+}
+
 TEST_F(Bench, aHeldKeyRepeatsAtTheTypematicRateNotTheHosts) {
     set_typematic(0, 3);  // 250 ms, 21.8 per second
     host.after(0, [] { key_press(0x1E, 0x1E61); });
