@@ -29,13 +29,43 @@ std::array<Rgb, 256> power_on_dac() {
     return dac;
 }
 
+Box Box::joined(const Box& b) const {
+    if (empty()) return b;
+    if (b.empty()) return *this;
+    return {std::min(x1, b.x1), std::min(y1, b.y1), std::max(x2, b.x2), std::max(y2, b.y2)};
+}
+
+namespace {
+// Sending a few pixels more costs less than one more rectangle to send.
+constexpr int64_t part_slack = 32 * 32;
+}
+
 void Damage::add(int left, int top, int right, int bottom) {
-    if (empty()) {
-        *this = {left, top, right, bottom};
+    const Box b{left, top, right, bottom};
+    if (b.empty()) return;
+    const Box around = Box{x1, y1, x2, y2}.joined(b);
+    x1 = around.x1, y1 = around.y1, x2 = around.x2, y2 = around.y2;
+    // Into the part it grows least; a part of its own when every join
+    // grows by more than the slack and a part is free.
+    int best = -1;
+    int64_t best_growth = INT64_MAX;
+    for (int i = 0; i < count; ++i) {
+        const int64_t growth = parts[i].joined(b).area() - parts[i].area();
+        if (growth < best_growth) best = i, best_growth = growth;
+    }
+    if (best < 0 || (best_growth > b.area() + part_slack && count < max_parts)) {
+        parts[count++] = b;
         return;
     }
-    x1 = std::min(x1, left), y1 = std::min(y1, top);
-    x2 = std::max(x2, right), y2 = std::max(y2, bottom);
+    parts[best] = parts[best].joined(b);
+}
+
+void Damage::clip(int right, int bottom) {
+    auto cut = [right, bottom](int& a1, int& b1, int& a2, int& b2) {
+        a1 = std::max(a1, 0), b1 = std::max(b1, 0), a2 = std::min(a2, right), b2 = std::min(b2, bottom);
+    };
+    cut(x1, y1, x2, y2);
+    for (int i = 0; i < count; ++i) cut(parts[i].x1, parts[i].y1, parts[i].x2, parts[i].y2);
 }
 
 Machine& machine() { return the_machine; }
@@ -74,11 +104,12 @@ void first_frame_at_pause() {
 
 // The earliest moment at which a sleeping poll loop could see a change
 // without new input: the next clock tick, a key repeat, a due present.
-int64_t next_deadline(int64_t now) {
+// present: false leaves the frame to whoever polls next.
+int64_t next_deadline(int64_t now, bool present = true) {
     Machine& m = the_machine;
     int64_t when = next_tick_us(now);
     if (m.kbd.held_scan >= 0 && m.kbd.held_word >= 0) when = std::min(when, m.kbd.next_repeat_us);
-    if ((m.screen_dirty || m.pointer_dirty) && m.frame_shown)
+    if (present && (m.screen_dirty || m.pointer_dirty) && m.frame_shown)
         when = std::min(when, m.last_present_us + present_interval_us);
     when = std::min(when, next_mouse_transition_us(now));
     return std::max(when, now);
@@ -130,7 +161,11 @@ void wait_until(int64_t when_us) {
         repeat_keys(now);
         if (now >= when_us) break;
         first_frame_at_pause();
-        m.host->pump(std::min(when_us, next_deadline(now)) - now);
+        // A wait shorter than a frame presents at its end: a program that
+        // draws between short waits (the blanker's trail, 10 ms a step) is
+        // shown as often, without a wake-up inside each wait for the frame.
+        const bool short_wait = when_us - now < present_interval_us;
+        m.host->pump(std::min(when_us, next_deadline(now, !short_wait)) - now);
     }
     m.empty_polls = 0;
 }

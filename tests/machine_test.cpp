@@ -74,6 +74,35 @@ TEST_F(Bench, aSleepingWaitWakesAtOnceForNewInputWhileOlderInputWaitsUnread) {
     EXPECT_LT(host.time_us() - typed, 1'000) << "the key is seen when it arrives, not at the next tick";
 }
 
+TEST(Damage, changesFarApartStayApartAndNearOnesJoin) {
+    Damage d;
+    d.add(10, 10, 10, 10);    // the blanker's new dot
+    d.add(500, 400, 500, 400);  // and the old one, far away
+    d.add(12, 11, 19, 18);    // a cell beside the first
+    EXPECT_EQ(d.count, 2);
+    EXPECT_EQ(d.parts[0].x1, 10);
+    EXPECT_EQ(d.parts[0].x2, 19);
+    EXPECT_EQ(d.parts[1].area(), 1);
+    EXPECT_EQ(d.x1, 10);
+    EXPECT_EQ(d.y2, 400) << "the box around it all";
+}
+
+TEST(Damage, moreChangesThanPartsJoinWhereTheyGrowLeast) {
+    Damage d;
+    for (int i = 0; i < 6; ++i) d.add(i * 100, i * 70, i * 100 + 3, i * 70 + 3);
+    EXPECT_EQ(d.count, Damage::max_parts);
+    int64_t covered = 0;
+    for (int i = 0; i < d.count; ++i) covered += d.parts[i].area();
+    EXPECT_LT(covered, int64_t{640} * 480 / 4) << "nowhere near the box around it all";
+    for (int i = 0; i < 6; ++i) {
+        bool inside = false;
+        for (int p = 0; p < d.count; ++p)
+            inside |= d.parts[p].x1 <= i * 100 && i * 100 + 3 <= d.parts[p].x2 && d.parts[p].y1 <= i * 70 &&
+                      i * 70 + 3 <= d.parts[p].y2;
+        EXPECT_TRUE(inside) << "change " << i << " is covered";
+    }
+}
+
 TEST_F(Bench, aHeldKeyRepeatsAtTheTypematicRateNotTheHosts) {
     set_typematic(0, 3);  // 250 ms, 21.8 per second
     host.after(0, [] { key_press(0x1E, 0x1E61); });
