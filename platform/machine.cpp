@@ -161,11 +161,12 @@ void wait_until(int64_t when_us) {
         repeat_keys(now);
         if (now >= when_us) break;
         first_frame_at_pause();
-        // A wait shorter than a frame presents at its end: a program that
-        // draws between short waits (the blanker's trail, 10 ms a step) is
-        // shown as often, without a wake-up inside each wait for the frame.
-        const bool short_wait = when_us - now < present_interval_us;
-        m.host->pump(std::min(when_us, next_deadline(now, !short_wait)) - now);
+        // A frame due less than a frame's time before the wait ends is shown
+        // at its end: a program that draws between short waits (the
+        // blanker's trail) is shown as often, without a wake-up inside each
+        // wait for the frame alone.
+        const bool frame_at_end = when_us - (m.last_present_us + present_interval_us) < present_interval_us;
+        m.host->pump(std::min(when_us, next_deadline(now, !frame_at_end)) - now);
     }
     m.empty_polls = 0;
 }

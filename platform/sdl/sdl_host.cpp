@@ -10,7 +10,9 @@
 #include <string_view>
 #include <thread>
 
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include "platform/input.h"
@@ -126,7 +128,14 @@ bool SdlHost::open_video() {
         close_video();
         return false;
     }
-    if (!std::strcmp(SDL_GetCurrentVideoDriver(), "x11")) XSetIOErrorHandler(on_display_lost);
+    x_fd_ = -1;
+    if (!std::strcmp(SDL_GetCurrentVideoDriver(), "x11")) {
+        XSetIOErrorHandler(on_display_lost);
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11)
+            x_fd_ = ConnectionNumber(info.info.x11.display);
+    }
     SDL_ShowCursor(SDL_DISABLE);  // the machine draws its own pointer
     SDL_StartTextInput();
     pads_.open();
@@ -142,6 +151,7 @@ void SdlHost::close_video() {
     if (window_) SDL_DestroyWindow(window_);
     frame_ = nullptr;
     window_ = nullptr;
+    x_fd_ = -1;
     SDL_StopTextInput();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -200,14 +210,24 @@ void SdlHost::pump(int64_t timeout_us) {
     const int64_t pads_due = pads_.update(now);
     if (pads_due != INT64_MAX) timeout_us = std::min(timeout_us, pads_due - now);
     SDL_Event event;
-    // A wait looks at the queue itself before it sleeps.
-    bool got = timeout_us > 0
-                   ? SDL_WaitEventTimeout(&event, static_cast<int>(std::min<int64_t>((timeout_us + 999) / 1000, 1'000'000)))
-                   : SDL_PollEvent(&event);
+    bool got = SDL_PollEvent(&event);
+    if (!got && timeout_us > 0) got = wait_event(event, timeout_us);
     for (; got; got = SDL_PollEvent(&event)) handle(event);
     keys_.flush();
     // A wait that ended found the queue empty at its end: that is the last look.
     last_look_us_ = steady_us();
+}
+
+// SDL's own wait looks at the queue again before and after it sleeps, each
+// look a handful of system calls; on X the program sleeps on the
+// connection itself, and looks only when something came. (Events that SDL's
+// other threads post wait for the next look: none of them is urgent.)
+bool SdlHost::wait_event(SDL_Event& event, int64_t timeout_us) {
+    timeout_us = std::min<int64_t>(timeout_us, 1'000'000'000);
+    if (x_fd_ < 0) return SDL_WaitEventTimeout(&event, static_cast<int>((timeout_us + 999) / 1000));
+    pollfd p{x_fd_, POLLIN, 0};
+    const timespec t{static_cast<time_t>(timeout_us / 1'000'000), static_cast<long>(timeout_us % 1'000'000 * 1000)};
+    return ppoll(&p, 1, &t, nullptr) > 0 && SDL_PollEvent(&event);
 }
 
 void SdlHost::handle(const SDL_Event& event) {

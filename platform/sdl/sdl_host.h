@@ -60,6 +60,7 @@ private:
     int to_screen_x(int window_x) const;
     int to_screen_y(int window_y) const;
     void handle(const SDL_Event& event);
+    bool wait_event(SDL_Event& event, int64_t timeout_us);
     void open_audio_device();
     void first_frame_shown();
     static bool direct(const SDL_Surface* surface, const Layout& l);
@@ -68,6 +69,7 @@ private:
     void close_audio();
 
     SDL_Window* window_ = nullptr;
+    int x_fd_ = -1;                 // the X server connection, when the window is on X
     SDL_Surface* frame_ = nullptr;  // the picture at 640 x 480 in the window's format, made when a window needs it
     // The window's pixel of each framebuffer byte, and what it was made from.
     std::array<uint32_t, 256> table_{};

@@ -133,6 +133,8 @@ void take_event() {
 
 // The blanker's trail: the dots drawn on the Lissajous curve and the colours under them.
 constexpr int trail_slots = 640, trail_length = 140, blank_colour = 6;
+constexpr unsigned step_ms = 10;
+constexpr int steps_per_wait = 2;
 
 struct Trail {
     std::array<int, trail_slots> x, y, c;
@@ -234,7 +236,9 @@ void night() {
     do {
         i = (i + 1) % trail_slots;
         trail.draw(i);
-        delay_ms(10);
+        // 10 ms a step, taken two at a time: the window shows the trail at
+        // 50 frames a second either way, and the machine wakes half as often.
+        if (i % steps_per_wait == steps_per_wait - 1) delay_ms(step_ms * steps_per_wait);
         trail.restore((i + trail_slots - trail_length) % trail_slots);
     } while (!mouse_action() && !close_pending());  // the poll after the blanker answers a close
     for (int j = 0; j < trail_slots; ++j) trail.restore(j);
