@@ -12,7 +12,7 @@ need_packages() {
         $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $missing
 }
 
-build_packages="build-essential cmake pkg-config libsdl2-dev libpng-dev googletest libgtest-dev libbenchmark-dev console-data hershey-fonts-data"
+build_packages="build-essential cmake pkg-config libsdl2-dev libpng-dev googletest libgtest-dev libbenchmark-dev libxtst-dev libxdamage-dev console-data hershey-fonts-data"
 # What the tests call besides the build: an X server, xdotool for input, xwd,
 # xwininfo and xdpyinfo for the window, netpbm to read screenshots and photos.
 test_packages="xvfb xauth xdotool x11-apps x11-utils netpbm"
