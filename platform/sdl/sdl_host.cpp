@@ -138,7 +138,6 @@ bool SdlHost::open_video() {
     }
     SDL_ShowCursor(SDL_DISABLE);  // the machine draws its own pointer
     SDL_StartTextInput();
-    pads_.open();
     shown_ = {};
     invalidate_screen();
     return true;
@@ -338,6 +337,9 @@ void SdlHost::present() {
     else SDL_UpdateWindowSurfaceRects(window_, sent.data(), n);
     shown_ = l;
     if (!frame_shown_) first_frame_shown();
+    // Looking for gamepads walks the system's input devices: not before the
+    // player sees the game (and again after the window was closed).
+    pads_.open();
 }
 
 SDL_Rect SdlHost::window_rect(const Layout& l, const SDL_Rect& src) {
