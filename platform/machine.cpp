@@ -102,15 +102,19 @@ void first_frame_at_pause() {
     if (!the_machine.frame_shown) present_now();
 }
 
+// When the changed screen is due to be shown (INT64_MAX: nothing to show).
+int64_t present_due() {
+    const Machine& m = the_machine;
+    if (!(m.screen_dirty || m.pointer_dirty) || !m.frame_shown) return INT64_MAX;
+    return m.last_present_us + present_interval_us;
+}
+
 // The earliest moment at which a sleeping poll loop could see a change
 // without new input: the next clock tick, a key repeat, a due present.
-// present: false leaves the frame to whoever polls next.
-int64_t next_deadline(int64_t now, bool present = true) {
+int64_t next_deadline(int64_t now) {
     Machine& m = the_machine;
-    int64_t when = next_tick_us(now);
+    int64_t when = std::min(next_tick_us(now), present_due());
     if (m.kbd.held_scan >= 0 && m.kbd.held_word >= 0) when = std::min(when, m.kbd.next_repeat_us);
-    if (present && (m.screen_dirty || m.pointer_dirty) && m.frame_shown)
-        when = std::min(when, m.last_present_us + present_interval_us);
     when = std::min(when, next_mouse_transition_us(now));
     return std::max(when, now);
 }
@@ -154,6 +158,10 @@ void poll_point(bool found) {
 
 void wait_until(int64_t when_us) {
     Machine& m = the_machine;
+    // The program drew what it wanted to show before it waits: a frame
+    // that falls due within the wait is shown at its start, and the wait
+    // sleeps through (the blanker's trail: one wake-up a frame).
+    if (present_due() <= when_us) present_now();
     for (;;) {
         check_signals();
         int64_t now = m.host->now_us();
@@ -161,12 +169,12 @@ void wait_until(int64_t when_us) {
         repeat_keys(now);
         if (now >= when_us) break;
         first_frame_at_pause();
-        // A frame due less than a frame's time before the wait ends is shown
-        // at its end: a program that draws between short waits (the
-        // blanker's trail) is shown as often, without a wake-up inside each
-        // wait for the frame alone.
-        const bool frame_at_end = when_us - (m.last_present_us + present_interval_us) < present_interval_us;
-        m.host->pump(std::min(when_us, next_deadline(now, !frame_at_end)) - now);
+        // Nobody reads the clock or the mouse meanwhile: the wait wakes for
+        // input, for a frame (the pointer moved) and for a held key's
+        // repeats (stored before its release comes).
+        int64_t wake = std::min(when_us, present_due());
+        if (m.kbd.held_scan >= 0 && m.kbd.held_word >= 0) wake = std::min(wake, m.kbd.next_repeat_us);
+        m.host->pump(std::max(wake, now) - now);
     }
     m.empty_polls = 0;
 }
