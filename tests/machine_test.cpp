@@ -74,6 +74,18 @@ TEST_F(Bench, aSleepingWaitWakesAtOnceForNewInputWhileOlderInputWaitsUnread) {
     EXPECT_LT(host.time_us() - typed, 1'000) << "the key is seen when it arrives, not at the next tick";
 }
 
+TEST_F(Bench, aWaitShowsTheFrameDueWithinItAtItsStartAndSleepsThrough) {
+    start_toolkit();
+    present_now();
+    putpixel(10, 10, 4);  // drawn before the wait, not yet due
+    const int before = host.presents();
+    const int64_t start = host.time_us();
+    wait_until(start + 30'000);
+    EXPECT_EQ(host.presents(), before + 1);
+    EXPECT_LT(machine().last_present_us - start, 1'000) << "shown as the wait begins";
+    EXPECT_GE(host.time_us(), start + 30'000);
+}
+
 TEST(Damage, changesFarApartStayApartAndNearOnesJoin) {
     Damage d;
     d.add(10, 10, 10, 10);    // the blanker's new dot
