@@ -1,15 +1,15 @@
 #!/bin/sh
 # What Tumblox costs the processor while nobody types: paused, with a menu
 # open, and while a game runs at level 1; and beside it, what a plain desktop
-# window of the same size costs while it waits for its events (the peer,
-# build/bench/idle_window). Each figure is the share of one core over 10
+# window with the same size and hints costs while it waits for its events (the peer,
+# build/bench/peer_window). Each figure is the share of one core over 10
 # seconds: the processor time of all the program's threads, read in
 # nanoseconds from /proc. Goal: at most 0.5 % in each state.
 # Usage: bench/idle_cost.sh [path/to/tumblox]   (needs Xvfb and xdotool)
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 program=$(realpath "${1:-$top/build/tumblox}")
-peer="$(dirname "$program")/bench/idle_window"
+peer="$(dirname "$program")/bench/peer_window"
 . "$top/tools/xsession.sh"
 sleep 1
 
@@ -33,7 +33,7 @@ if [ -x "$peer" ]; then
     "$peer" &
     peer_pid=$!
     sleep 1
-    measure "desktop window, waiting:" "$peer_pid"
+    measure "plain window, waiting:" "$peer_pid"
     kill "$peer_pid" 2>/dev/null || true
     sleep 0.5
     kill -9 "$peer_pid" 2>/dev/null || true

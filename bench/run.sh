@@ -1,10 +1,11 @@
 #!/bin/sh
 # Runs every benchmark and script of bench/ and prints one table: each figure,
 # its goal where it has one, and the peer's figure where there is one (Pillow
-# writing the same photo, a plain desktop window for the idle shares).
+# writing the same photo, a plain SDL2 window with the game's hints for the
+# shares of a core at rest and under keys, for key to frame, start and memory).
 # Usage: bench/run.sh [build folder]   (default build/; a Release build gives
 # the fair figures; needs Xvfb, xdotool and Debian's python3-pil)
-# Takes about two minutes; the raw outputs stay in the folder it names.
+# Takes about six minutes; the raw outputs stay in the folder it names.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath "${1:-$top/build}")
@@ -27,6 +28,8 @@ step start_time.sh
 "$top/bench/start_time.sh" "$build/tumblox" 11 >"$out/start_time.txt"
 step idle_cost.sh
 "$top/bench/idle_cost.sh" "$build/tumblox" >"$out/idle_cost.txt"
+step input_cost.sh
+"$top/bench/input_cost.sh" "$build/tumblox" >"$out/input_cost.txt"
 
 /usr/bin/python3 - "$out" <<'EOF'
 import json, os, re, sys
@@ -102,11 +105,50 @@ start = number(r"median of \d+: ([\d.]+) ms", text("start_time.txt"))
 add("start to the first frame (Xvfb, median)", "%.1f ms" % start, "<= 100 ms", met=start <= 100)
 
 idle = text("idle_cost.txt")
-peer = re.search(r"desktop window.*?([\d.]+) %", idle)
-peer = "desktop window %s %%" % peer.group(1) if peer else ""
+peer = re.search(r"plain window.*?([\d.]+) %", idle)
+peer = "plain window %s %%" % peer.group(1) if peer else ""
 for label, what in [("paused", "paused"), ("File menu", "File menu open"), ("playing", "playing at level 1")]:
     share = number(re.escape(what) + r".*?([\d.]+) %", idle)
     add("idle share of a core: " + label, "%.2f %%" % share, "<= 0.5 %", peer, met=share <= 0.5)
+
+keys = text("input_cost.txt")
+
+
+def share(what):
+    return number(re.escape(what) + r":\s+([\d.]+) %", keys)
+
+
+peer_keys, peer_held = share("peer: 10 keys a second"), share("peer: a key held")
+for level in (1, 10, 50, 100):
+    s = share("10 keys a second, level %d" % level)
+    add("under keys: 10 a second, level %d" % level, "%.2f %%" % s, "<= 1.0 %",
+        "plain window %.2f %%" % peer_keys, met=s <= 1.0)
+s = share("a key held, level 50")
+add("under keys: one held, level 50", "%.2f %%" % s, "<= 1.0 %", "plain window %.2f %%" % peer_held, met=s <= 1.0)
+s = share("the editor, 10 keys a second typed")
+add("under keys: the editor, 10 a second typed", "%.2f %%" % s, "<= 1.0 %",
+    "plain window %.2f %%" % peer_keys, met=s <= 1.0)
+s = share("the blanker")
+add("the blanker", "%.2f %%" % s, "<= 1.0 %", met=s <= 1.0)
+
+
+def latency(what):
+    m = re.search(re.escape(what) + r".*?median ([\d.]+) ms, 90th percentile ([\d.]+) ms", keys)
+    return "%s / %s ms" % (m.group(1), m.group(2))
+
+
+peer_latency = "plain window " + latency("peer: key to frame")
+add("key to frame, paused, F9 (median / 90th)", latency("key to frame, paused, F9"), "", peer_latency)
+add("key to frame, playing, level 1 (median / 90th)", latency("key to frame, playing at level 1"), "", peer_latency)
+
+start_game = number(r"game: start to the first picture.*?: ([\d.]+) ms", keys)
+start_peer = number(r"peer: start to the first picture.*?: ([\d.]+) ms", keys)
+add("start: exec to the first picture at the X server", "%.1f ms (%.2f x)" % (start_game, start_game / start_peer),
+    "<= 1.3 x peer", "plain window %.1f ms" % start_peer, met=start_game <= 1.3 * start_peer)
+mem_game = number(r"game: memory.*?: (\d+) kB", keys)
+mem_peer = number(r"peer: memory.*?: (\d+) kB", keys)
+add("memory: resident at the first picture", "%.1f MB (%.2f x)" % (mem_game / 1024, mem_game / mem_peer),
+    "<= 1.3 x peer", "plain window %.1f MB" % (mem_peer / 1024), met=mem_game <= 1.3 * mem_peer)
 
 headers = ("figure", "ours", "goal", "peer", "")
 table = [headers] + [(f, o, g, p, "" if m is None else ("met" if m else "MISSED")) for f, o, g, p, m in rows]
@@ -116,6 +158,11 @@ for n, row in enumerate(table):
     if n == 0:
         print("  ".join("-" * w for w in widths))
 missed = sum(1 for *_, m in rows if m is False)
+print()
+print("Key to frame keeps the waits the program's own rules make: a key that comes while the")
+print("game waits for the next clock tick (starttime) waits for it, up to 55 ms; a key that comes")
+print("during a sound waits for the sound to end, as sounds play to their end before the game")
+print("goes on.")
 print()
 print("%d figures with a goal: %d met, %d missed" % (sum(1 for *_, m in rows if m is not None),
                                                      sum(1 for *_, m in rows if m), missed))

@@ -12,8 +12,10 @@ namespace {
 constexpr size_t buffer_size = 15;
 
 void store(uint16_t word) {
-    auto& buf = machine().kbd.buffer;
-    if (buf.size() < buffer_size) buf.push_back(word);
+    Machine& m = machine();
+    if (m.kbd.buffer.size() >= buffer_size) return;
+    m.kbd.buffer.push_back(word);
+    ++m.input_arrivals;
 }
 
 int64_t repeat_delay_us(int delay_code) { return int64_t{250'000} * ((delay_code & 3) + 1); }

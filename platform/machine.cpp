@@ -21,13 +21,43 @@ std::array<Rgb, 256> power_on_dac() {
     return dac;
 }
 
+Box Box::joined(const Box& b) const {
+    if (empty()) return b;
+    if (b.empty()) return *this;
+    return {std::min(x1, b.x1), std::min(y1, b.y1), std::max(x2, b.x2), std::max(y2, b.y2)};
+}
+
+namespace {
+// Sending a few pixels more costs less than one more rectangle to send.
+constexpr int64_t part_slack = 32 * 32;
+}
+
 void Damage::add(int left, int top, int right, int bottom) {
-    if (empty()) {
-        *this = {left, top, right, bottom};
+    const Box b{left, top, right, bottom};
+    if (b.empty()) return;
+    const Box around = Box{x1, y1, x2, y2}.joined(b);
+    x1 = around.x1, y1 = around.y1, x2 = around.x2, y2 = around.y2;
+    // Into the part it grows least; a part of its own when every join
+    // grows by more than the slack and a part is free.
+    int best = -1;
+    int64_t best_growth = INT64_MAX;
+    for (int i = 0; i < count; ++i) {
+        const int64_t growth = parts[i].joined(b).area() - parts[i].area();
+        if (growth < best_growth) best = i, best_growth = growth;
+    }
+    if (best < 0 || (best_growth > b.area() + part_slack && count < max_parts)) {
+        parts[count++] = b;
         return;
     }
-    x1 = std::min(x1, left), y1 = std::min(y1, top);
-    x2 = std::max(x2, right), y2 = std::max(y2, bottom);
+    parts[best] = parts[best].joined(b);
+}
+
+void Damage::clip(int right, int bottom) {
+    auto cut = [right, bottom](int& a1, int& b1, int& a2, int& b2) {
+        a1 = std::max(a1, 0), b1 = std::max(b1, 0), a2 = std::min(a2, right), b2 = std::min(b2, bottom);
+    };
+    cut(x1, y1, x2, y2);
+    for (int i = 0; i < count; ++i) cut(parts[i].x1, parts[i].y1, parts[i].x2, parts[i].y2);
 }
 
 Machine& machine() { return the_machine; }

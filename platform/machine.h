@@ -18,13 +18,29 @@ namespace platform {
 constexpr int screen_width = 640;
 constexpr int screen_height = 480;
 
-// The part of the screen that changed since the window last showed it.
-struct Damage {
+struct Box {
     int x1 = 0, y1 = 0, x2 = -1, y2 = -1;  // inclusive; empty while x2 < x1
+    bool empty() const { return x2 < x1; }
+    int64_t area() const { return empty() ? 0 : int64_t{x2 - x1 + 1} * (y2 - y1 + 1); }
+    Box joined(const Box& b) const;
+};
+
+// The part of the screen that changed since the window last showed it: the
+// box around it all, and a few boxes inside it that cover it, so that changes
+// far apart (a cell here, a score there, the blanker's two dots) are sent as
+// what they are rather than as everything between them.
+struct Damage {
+    int x1 = 0, y1 = 0, x2 = -1, y2 = -1;  // the box around it all; empty while x2 < x1
+    static constexpr int max_parts = 4;
+    std::array<Box, max_parts> parts{};
+    int count = 0;                          // parts in use
+    Damage() = default;
+    Damage(int left, int top, int right, int bottom) { add(left, top, right, bottom); }
     bool empty() const { return x2 < x1; }
     void add(int left, int top, int right, int bottom);
     void all() { add(0, 0, 639, 479); }
     void clear() { *this = Damage{}; }
+    void clip(int right, int bottom);       // to 0..right, 0..bottom
 };
 
 struct Viewport {
@@ -183,6 +199,9 @@ struct Machine {
     int64_t last_present_us = -1'000'000;
     bool frame_shown = false;            // a frame reached the host since power-on
     int empty_polls = 0;                 // consecutive polls that found nothing new
+    uint32_t input_arrivals = 0;         // key words stored and mouse transitions queued since power-on
+    uint32_t arrivals_seen = 0;          // input_arrivals at the previous poll
+    bool mouse_due_seen = false;         // a due mouse transition waited at the previous poll
     int32_t last_tick_read = -1;
     Host* host = nullptr;
 };

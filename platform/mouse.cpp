@@ -148,6 +148,7 @@ void mouse_button(int button, bool down, int64_t at_us) {
     Mouse& mo = machine().mouse;
     if (button < 0 || button >= mouse_buttons) return;  // a button the PC mouse does not have
     mo.queue.push_back({button, down, mo.x, mo.y, at_us});
+    ++machine().input_arrivals;
 }
 
 void mouse_button(int button, bool down) { mouse_button(button, down, machine().host->event_time_us()); }

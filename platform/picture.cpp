@@ -31,17 +31,20 @@ std::array<Rgb8, 256> shown_colours(const Graphics& gfx) {
     return table;
 }
 
-void draw_pointer(uint32_t* pixels, int pitch, int x, int y) {
-    for (int row = 0; row < static_cast<int>(arrow.size()); ++row) {
-        const int py = y + row;
-        if (py < 0 || py >= screen_height) continue;
-        for (int col = 0; col < static_cast<int>(arrow[row].size()); ++col) {
-            const int px = x + col;
-            const char c = arrow[row][col];
-            if (px < 0 || px >= screen_width || c == ' ') continue;
-            pixels[py * pitch + px] = c == 'X' ? 0xFF000000u : 0xFFFFFFFFu;
-        }
+void draw_pointer_row(uint32_t* row, int py, int x, int y) {
+    const int r = py - y;
+    if (r < 0 || r >= static_cast<int>(arrow.size()) || py < 0 || py >= screen_height) return;
+    for (int col = 0; col < static_cast<int>(arrow[r].size()); ++col) {
+        const int px = x + col;
+        const char c = arrow[r][col];
+        if (px < 0 || px >= screen_width || c == ' ') continue;
+        row[px] = c == 'X' ? 0xFF000000u : 0xFFFFFFFFu;
     }
+}
+
+void draw_pointer(uint32_t* pixels, int pitch, int x, int y) {
+    for (int row = 0; row < static_cast<int>(arrow.size()); ++row)
+        if (y + row >= 0 && y + row < screen_height) draw_pointer_row(pixels + (y + row) * pitch, y + row, x, y);
 }
 
 Damage region_to_send(Damage region, const Mouse& mouse, PointerBox& shown) {
@@ -52,8 +55,7 @@ Damage region_to_send(Damage region, const Mouse& mouse, PointerBox& shown) {
                  std::min(pointer_height, screen_height - mouse.y)};
         region.add(shown.x, shown.y, shown.x + shown.w - 1, shown.y + shown.h - 1);
     }
-    region.x1 = std::max(region.x1, 0), region.y1 = std::max(region.y1, 0);
-    region.x2 = std::min(region.x2, screen_width - 1), region.y2 = std::min(region.y2, screen_height - 1);
+    region.clip(screen_width - 1, screen_height - 1);
     return region;
 }
 

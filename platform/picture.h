@@ -25,6 +25,8 @@ constexpr int pointer_width = 11, pointer_height = 16;
 // a 32-bit picture of the screen whose top byte is alpha (ARGB or, read as
 // bytes, RGBA): opaque black outline, white inside.
 void draw_pointer(uint32_t* pixels, int pitch, int x, int y);
+// The same for screen row py alone, into a row of screen_width pixels.
+void draw_pointer_row(uint32_t* row, int py, int x, int y);
 
 // Where the host drew the pointer last, in screen pixels (w 0: nowhere).
 struct PointerBox {

@@ -47,26 +47,35 @@ void first_frame_at_pause() {
     if (!the_machine.frame_shown) present_now();
 }
 
+// When the changed screen is due to be shown (INT64_MAX: nothing to show).
+int64_t present_due() {
+    const Machine& m = the_machine;
+    if (!(m.screen_dirty || m.pointer_dirty) || !m.frame_shown) return INT64_MAX;
+    return m.last_present_us + present_interval_us;
+}
+
 // The earliest moment at which a sleeping poll loop could see a change
 // without new input: the next clock tick, a key repeat, a due present.
 int64_t next_deadline(int64_t now) {
     Machine& m = the_machine;
-    int64_t when = next_tick_us(now);
+    int64_t when = std::min(next_tick_us(now), present_due());
     if (m.kbd.held_scan >= 0 && m.kbd.held_word >= 0) when = std::min(when, m.kbd.next_repeat_us);
-    if ((m.screen_dirty || m.pointer_dirty) && m.frame_shown)
-        when = std::min(when, m.last_present_us + present_interval_us);
     when = std::min(when, next_mouse_transition_us(now));
     return std::max(when, now);
 }
 
-// Input the program has not read yet: a poll loop about to sleep would
-// otherwise leave it waiting for the next tick. A mouse transition counts
-// while it waits in the driver's queue; once visible, the program reads what
-// it wants of it (the middle button's counts, for one, never).
-bool input_waiting(int64_t now) {
-    const Machine& m = the_machine;
-    if (!m.kbd.buffer.empty() || m.kbd.pending_scan >= 0) return true;
-    return mouse_transition_waiting(now);
+// Input the program could read now and could not at the previous poll: a
+// key word stored, a mouse transition queued or come due. The loop that reads
+// input finds it within a poll or two, before the machine would sleep; input
+// a loop leaves waiting stops counting as news after that one poll, so a loop
+// that waits for something else (the next tick) sleeps instead of spinning.
+bool input_arrived(int64_t now) {
+    Machine& m = the_machine;
+    const bool due = mouse_transition_waiting(now);
+    const bool news = m.input_arrivals != m.arrivals_seen || (due && !m.mouse_due_seen);
+    m.arrivals_seen = m.input_arrivals;
+    m.mouse_due_seen = due;
+    return news;
 }
 
 }  // namespace
@@ -76,7 +85,7 @@ void poll_point(bool found) {
     check_signals();
     int64_t now = m.host->now_us();
     present_if_due(now);
-    if (found || input_waiting(now)) {
+    if (input_arrived(now) || found) {
         m.empty_polls = 0;
         m.host->pump(0);
         repeat_keys(m.host->now_us());
@@ -94,6 +103,10 @@ void poll_point(bool found) {
 
 void wait_until(int64_t when_us) {
     Machine& m = the_machine;
+    // The program drew what it wanted to show before it waits: a frame
+    // that falls due within the wait is shown at its start, and the wait
+    // sleeps through (the blanker's trail: one wake-up a frame).
+    if (present_due() <= when_us) present_now();
     for (;;) {
         check_signals();
         int64_t now = m.host->now_us();
@@ -101,7 +114,12 @@ void wait_until(int64_t when_us) {
         repeat_keys(now);
         if (now >= when_us) break;
         first_frame_at_pause();
-        m.host->pump(std::min(when_us, next_deadline(now)) - now);
+        // Nobody reads the clock or the mouse meanwhile: the wait wakes for
+        // input, for a frame (the pointer moved) and for a held key's
+        // repeats (stored before its release comes).
+        int64_t wake = std::min(when_us, present_due());
+        if (m.kbd.held_scan >= 0 && m.kbd.held_word >= 0) wake = std::min(wake, m.kbd.next_repeat_us);
+        m.host->pump(std::max(wake, now) - now);
     }
     m.empty_polls = 0;
 }

@@ -9,9 +9,12 @@
 namespace platform {
 
 // Called by every poll of the machine's services: presents a changed screen
-// (at most 60 times a second) and, when polls keep finding nothing, waits for
-// the next host event up to the next clock tick or other deadline, so the
+// (at most 60 times a second) and, when polls keep finding nothing new, waits
+// for the next host event up to the next clock tick or other deadline, so the
 // program's busy waits cost no processor time. found: this poll saw something.
+// Input that arrived since the previous poll is new; input that merely stays
+// unread is not, so a loop that waits without reading it (for the next tick,
+// say) sleeps all the same, and wakes at once for whatever arrives next.
 // The first frame waits for the program's first pause: the start screen is
 // drawn in one go, and a frame shown halfway would only delay the whole one.
 void poll_point(bool found);

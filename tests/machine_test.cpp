@@ -42,6 +42,80 @@ TEST_F(Bench, aPollLoopSleepsToTheNextTickInsteadOfSpinning) {
     EXPECT_LT(reads, 100) << "the wait ends at the tick, not after thousands of polls";
 }
 
+// Polls of one wait for the next tick while input the wait does not read
+// stays in the machine; a spinning wait would read the clock thousands of
+// times a tick (each read moves virtual time by 20 us).
+int reads_of_one_tick_wait() {
+    int32_t t = bios_ticks();
+    int reads = 0;
+    while (bios_ticks() == t) ++reads;
+    return reads;
+}
+
+TEST_F(Bench, aWaitForTheTickSleepsWhileInputItDoesNotReadWaits) {
+    host.key(keys::left);
+    bios_ticks();  // the key arrives
+    EXPECT_LT(reads_of_one_tick_wait(), 100) << "a key in the buffer";
+    EXPECT_EQ(machine().kbd.buffer.size(), 1u) << "and it still waits for its reader";
+
+    key_press(0x48, 0x4800);  // held: the machine's repeats keep arriving
+    for (int tick = 0; tick < 40; ++tick) EXPECT_LT(reads_of_one_tick_wait(), 100) << "a held key, tick " << tick;
+    key_release(0x48);
+
+    host.click(100, 100);
+    EXPECT_LT(reads_of_one_tick_wait(), 100) << "a click in the mouse driver";
+}
+
+TEST_F(Bench, aSleepingWaitWakesAtOnceForNewInputWhileOlderInputWaitsUnread) {
+    host.key(keys::left);
+    reads_of_one_tick_wait();  // asleep with the Left key unread
+    const int64_t typed = host.time_us() + 7'000;
+    host.after(7'000, [] { key_press(0x1E, 0x1E61); });
+    while (machine().kbd.buffer.size() < 2) bios_ticks();
+    EXPECT_LT(host.time_us() - typed, 1'000) << "the key is seen when it arrives, not at the next tick";
+}
+
+TEST_F(Bench, aWaitShowsTheFrameDueWithinItAtItsStartAndSleepsThrough) {
+    start_toolkit();
+    present_now();
+    putpixel(10, 10, 4);  // drawn before the wait, not yet due
+    const int before = host.presents();
+    const int64_t start = host.time_us();
+    wait_until(start + 30'000);
+    EXPECT_EQ(host.presents(), before + 1);
+    EXPECT_LT(machine().last_present_us - start, 1'000) << "shown as the wait begins";
+    EXPECT_GE(host.time_us(), start + 30'000);
+}
+
+TEST(Damage, changesFarApartStayApartAndNearOnesJoin) {
+    Damage d;
+    d.add(10, 10, 10, 10);    // the blanker's new dot
+    d.add(500, 400, 500, 400);  // and the old one, far away
+    d.add(12, 11, 19, 18);    // a cell beside the first
+    EXPECT_EQ(d.count, 2);
+    EXPECT_EQ(d.parts[0].x1, 10);
+    EXPECT_EQ(d.parts[0].x2, 19);
+    EXPECT_EQ(d.parts[1].area(), 1);
+    EXPECT_EQ(d.x1, 10);
+    EXPECT_EQ(d.y2, 400) << "the box around it all";
+}
+
+TEST(Damage, moreChangesThanPartsJoinWhereTheyGrowLeast) {
+    Damage d;
+    for (int i = 0; i < 6; ++i) d.add(i * 100, i * 70, i * 100 + 3, i * 70 + 3);
+    EXPECT_EQ(d.count, Damage::max_parts);
+    int64_t covered = 0;
+    for (int i = 0; i < d.count; ++i) covered += d.parts[i].area();
+    EXPECT_LT(covered, int64_t{640} * 480 / 4) << "nowhere near the box around it all";
+    for (int i = 0; i < 6; ++i) {
+        bool inside = false;
+        for (int p = 0; p < d.count; ++p)
+            inside |= d.parts[p].x1 <= i * 100 && i * 100 + 3 <= d.parts[p].x2 && d.parts[p].y1 <= i * 70 &&
+                      i * 70 + 3 <= d.parts[p].y2;
+        EXPECT_TRUE(inside) << "change " << i << " is covered";
+    }
+}
+
 TEST_F(Bench, aHeldKeyRepeatsAtTheTypematicRateNotTheHosts) {
     set_typematic(0, 3);  // 250 ms, 21.8 per second
     host.after(0, [] { key_press(0x1E, 0x1E61); });

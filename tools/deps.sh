@@ -15,12 +15,13 @@ need_packages() {
 
 # Building and playing the game (play.sh).
 build_packages="build-essential cmake pkg-config libsdl2-dev libx11-dev libpng-dev console-data hershey-fonts-data"
-# The tests and benchmarks (test.sh): GoogleTest and Google Benchmark; what
+# The tests and benchmarks (test.sh): GoogleTest and Google Benchmark (with
+# XTEST and DAMAGE for the benchmark that types at the window); what
 # the tests call besides: an X server, xdotool for input, xwd, xwininfo and
 # xdpyinfo for the window, netpbm
 # to read screenshots and photos, tmux for a terminal that the start-up prompt
 # waits in, strace to see the folder synced after each replacing rename.
-test_packages="googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-apps x11-utils netpbm tmux strace"
+test_packages="googletest libgtest-dev libbenchmark-dev libxtst-dev libxdamage-dev xvfb xauth xdotool x11-apps x11-utils netpbm tmux strace"
 
 # The web page (web.sh): Emscripten, the font packages, and Python's small
 # static server.

@@ -13,6 +13,7 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include "platform/input.h"
@@ -164,26 +165,24 @@ bool SdlHost::open_video() {
     // The window system's own shared-memory picture: a GPU renderer behind the
     // surface would redraw every pixel on each present.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    SDL_Surface* surface = window_ ? SDL_GetWindowSurface(window_) : nullptr;
-    if (surface) {
-        // The picture in the window's own format, so that scaling is a plain copy.
-        const Uint32 format = surface->format->BytesPerPixel == 4 ? surface->format->format : Uint32{SDL_PIXELFORMAT_ARGB8888};
-        frame_ = SDL_CreateRGBSurfaceWithFormat(0, screen_width, screen_height, 32, format);
-    }
-    if (!frame_) {
+    if (!window_ || !SDL_GetWindowSurface(window_)) {
         std::fprintf(stderr, "Tumblox: no window: %s\n", SDL_GetError());
         close_video();
         return false;
     }
+    x_fd_ = -1;
     if (!std::strcmp(SDL_GetCurrentVideoDriver(), "x11")) {
         XSetIOErrorHandler(on_display_lost);
         // The X events themselves, for the server's time of each button event.
         SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
         x_times_ = true;
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11)
+            x_fd_ = ConnectionNumber(info.info.x11.display);
     }
     SDL_ShowCursor(SDL_DISABLE);  // the machine draws its own pointer
     SDL_StartTextInput();
-    pads_.open();
     shown_ = {};
     invalidate_screen();
     return true;
@@ -196,6 +195,7 @@ void SdlHost::close_video() {
     if (window_) SDL_DestroyWindow(window_);
     frame_ = nullptr;
     window_ = nullptr;
+    x_fd_ = -1;
     SDL_StopTextInput();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -264,17 +264,27 @@ void SdlHost::pump(int64_t timeout_us) {
     // each look is a round to the X server. Within half a millisecond of the
     // last look nothing a person does can have arrived that matters.
     if (timeout_us <= 0 && now - last_look_us_ < look_again_after_us) return;
-    last_look_us_ = now;
     const int64_t pads_due = pads_.update(now);
     if (pads_due != INT64_MAX) timeout_us = std::min(timeout_us, pads_due - now);
     SDL_Event event;
     bool got = SDL_PollEvent(&event);
-    if (!got && timeout_us > 0) {
-        const int64_t ms = std::min<int64_t>((timeout_us + 999) / 1000, 1'000'000);
-        got = SDL_WaitEventTimeout(&event, static_cast<int>(ms));
-    }
+    if (!got && timeout_us > 0) got = wait_event(event, timeout_us);
     for (; got; got = SDL_PollEvent(&event)) handle(event);
     keys_.flush();
+    // A wait that ended found the queue empty at its end: that is the last look.
+    last_look_us_ = steady_us();
+}
+
+// SDL's own wait looks at the queue again before and after it sleeps, each
+// look a handful of system calls; on X the program sleeps on the
+// connection itself, and looks only when something came. (Events that SDL's
+// other threads post wait for the next look: none of them is urgent.)
+bool SdlHost::wait_event(SDL_Event& event, int64_t timeout_us) {
+    timeout_us = std::min<int64_t>(timeout_us, 1'000'000'000);
+    if (x_fd_ < 0) return SDL_WaitEventTimeout(&event, static_cast<int>((timeout_us + 999) / 1000));
+    pollfd p{x_fd_, POLLIN, 0};
+    const timespec t{static_cast<time_t>(timeout_us / 1'000'000), static_cast<long>(timeout_us % 1'000'000 * 1000)};
+    return ppoll(&p, 1, &t, nullptr) > 0 && SDL_PollEvent(&event);
 }
 
 void SdlHost::handle(const SDL_Event& event) {
@@ -377,9 +387,17 @@ int SdlHost::to_screen_y(int window_y) const {
     return shown_.dh > 0 ? clamp_y((window_y - shown_.y) * screen_height / shown_.dh) : clamp_y(window_y);
 }
 
+// A window of whole factors with 32-bit pixels takes the picture straight
+// from the framebuffer, each pixel widened to scale x scale; others through
+// a 640 x 480 copy in the window's format and SDL's scaling.
+bool SdlHost::direct(const SDL_Surface* surface, const Layout& l) {
+    return surface->format->BytesPerPixel == 4 && l.dw % screen_width == 0 && l.dw / screen_width >= 1 &&
+           l.dh == l.dw / screen_width * screen_height;
+}
+
 void SdlHost::present() {
     SDL_Surface* surface = window_ ? SDL_GetWindowSurface(window_) : nullptr;
-    if (!surface || !frame_) return;
+    if (!surface) return;
     const Machine& m = machine();
     const Layout l = layout(surface);
     const bool whole = !(l == shown_) || l.dw % screen_width != 0;
@@ -388,22 +406,72 @@ void SdlHost::present() {
     const Damage region =
         region_to_send(whole ? Damage{0, 0, screen_width - 1, screen_height - 1} : m.damage, m.mouse, pointer_);
     if (region.empty()) return;
-
-    auto* pixels = static_cast<uint32_t*>(frame_->pixels);
-    const int pitch = frame_->pitch / 4;
-    convert_region(m.gfx, frame_->format, region, pixels, pitch);
-    // Only the window's copy gets the pointer; the framebuffer never holds it.
-    if (m.mouse.counter >= 0) draw_pointer(pixels, pitch, m.mouse.x, m.mouse.y);
-
-    SDL_Rect src{region.x1, region.y1, region.x2 - region.x1 + 1, region.y2 - region.y1 + 1};
-    SDL_Rect dst{l.x + src.x * l.dw / screen_width, l.y + src.y * l.dh / screen_height, src.w * l.dw / screen_width,
-                 src.h * l.dh / screen_height};
     if (whole) fill_letterbox(surface, l.x, l.y, l.dw, l.dh);
-    SDL_BlitScaled(frame_, &src, surface, &dst);
+
+    std::array<SDL_Rect, Damage::max_parts> sent{};
+    int n = 0;
+    if (direct(surface, l)) {
+        for (int i = 0; i < region.count; ++i)
+            if (!region.parts[i].empty()) sent[n++] = draw_scaled(surface, l, region.parts[i]);
+    } else {
+        if (!frame_) {
+            // The picture in the window's own format, so that scaling is a plain copy.
+            const Uint32 format = surface->format->BytesPerPixel == 4 ? surface->format->format : Uint32{SDL_PIXELFORMAT_ARGB8888};
+            frame_ = SDL_CreateRGBSurfaceWithFormat(0, screen_width, screen_height, 32, format);
+            if (!frame_) return;
+        }
+        auto* pixels = static_cast<uint32_t*>(frame_->pixels);
+        const int pitch = frame_->pitch / 4;
+        convert_region(m.gfx, frame_->format, region, pixels, pitch);
+        // Only the window's copy gets the pointer; the framebuffer never holds it.
+        if (m.mouse.counter >= 0) draw_pointer(pixels, pitch, m.mouse.x, m.mouse.y);
+        SDL_Rect src{region.x1, region.y1, region.x2 - region.x1 + 1, region.y2 - region.y1 + 1};
+        sent[n++] = window_rect(l, src);
+        SDL_BlitScaled(frame_, &src, surface, &sent[0]);
+    }
     if (whole) SDL_UpdateWindowSurface(window_);
-    else SDL_UpdateWindowSurfaceRects(window_, &dst, 1);
+    else SDL_UpdateWindowSurfaceRects(window_, sent.data(), n);
     shown_ = l;
     if (!frame_shown_) first_frame_shown();
+    // Looking for gamepads walks the system's input devices: not before the
+    // player sees the game (and again after the window was closed).
+    pads_.open();
+}
+
+SDL_Rect SdlHost::window_rect(const Layout& l, const SDL_Rect& src) {
+    return {l.x + src.x * l.dw / screen_width, l.y + src.y * l.dh / screen_height, src.w * l.dw / screen_width,
+            src.h * l.dh / screen_height};
+}
+
+// One box of the screen into the window, through palette and DAC, with the
+// pointer over it; returns where it went in the window.
+SDL_Rect SdlHost::draw_scaled(SDL_Surface* surface, const Layout& l, const Box& box) {
+    const Machine& m = machine();
+    const int scale = l.dw / screen_width;
+    if (table_format_ != surface->format->format || table_dac_ != m.gfx.dac || table_palette_ != m.gfx.palette) {
+        const std::array<Rgb8, 256> colours = shown_colours(m.gfx);
+        for (size_t i = 0; i < table_.size(); ++i)
+            table_[i] = SDL_MapRGB(surface->format, colours[i][0], colours[i][1], colours[i][2]);
+        table_format_ = surface->format->format, table_dac_ = m.gfx.dac, table_palette_ = m.gfx.palette;
+    }
+    const bool pointer = m.mouse.counter >= 0;
+    std::array<uint32_t, screen_width> row{};
+    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+    auto* base = static_cast<uint8_t*>(surface->pixels);
+    const int width = (box.x2 - box.x1 + 1) * scale;
+    for (int y = box.y1; y <= box.y2; ++y) {
+        const uint8_t* src = &m.gfx.screen[y * screen_width];
+        for (int x = box.x1; x <= box.x2; ++x) row[x] = table_[src[x]];
+        if (pointer) draw_pointer_row(row.data(), y, m.mouse.x, m.mouse.y);
+        auto* first = reinterpret_cast<uint32_t*>(base + (l.y + y * scale) * surface->pitch) + l.x + box.x1 * scale;
+        uint32_t* out = first;
+        for (int x = box.x1; x <= box.x2; ++x)
+            for (int k = 0; k < scale; ++k) *out++ = row[x];
+        for (int k = 1; k < scale; ++k)
+            std::memcpy(reinterpret_cast<uint8_t*>(first) + k * surface->pitch, first, width * sizeof(uint32_t));
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    return window_rect(l, {box.x1, box.y1, box.x2 - box.x1 + 1, box.y2 - box.y1 + 1});
 }
 
 void SdlHost::first_frame_shown() {

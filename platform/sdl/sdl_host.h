@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <array>
 #include <cstdint>
 #include <deque>
 
@@ -65,12 +66,22 @@ private:
     void handle(const SDL_Event& event);
     void note_x_event(const SDL_SysWMmsg& msg);
     int64_t button_time(const SDL_MouseButtonEvent& button);
+    bool wait_event(SDL_Event& event, int64_t timeout_us);
     void open_audio_device();
     void first_frame_shown();
+    static bool direct(const SDL_Surface* surface, const Layout& l);
+    static SDL_Rect window_rect(const Layout& l, const SDL_Rect& src);
+    SDL_Rect draw_scaled(SDL_Surface* surface, const Layout& l, const Box& box);
     void close_audio();
 
     SDL_Window* window_ = nullptr;
-    SDL_Surface* frame_ = nullptr;  // the picture at 640 x 480 in the window's pixel format
+    int x_fd_ = -1;                 // the X server connection, when the window is on X
+    SDL_Surface* frame_ = nullptr;  // the picture at 640 x 480 in the window's format, made when a window needs it
+    // The window's pixel of each framebuffer byte, and what it was made from.
+    std::array<uint32_t, 256> table_{};
+    Uint32 table_format_ = 0;
+    std::array<Rgb, 256> table_dac_{};
+    std::array<uint8_t, 16> table_palette_{};
     Layout shown_;                  // the layout of the last present
     PointerBox pointer_;            // where the pointer was drawn
     SDL_AudioDeviceID audio_ = 0;

@@ -133,6 +133,8 @@ void take_event() {
 
 // The blanker's trail: the dots drawn on the Lissajous curve and the colours under them.
 constexpr int trail_slots = 640, trail_length = 140, blank_colour = 6;
+constexpr unsigned step_ms = 10;
+constexpr int steps_per_wait = 3;
 
 struct Trail {
     std::array<int, trail_slots> x, y, c;
@@ -241,11 +243,17 @@ void night() {
     blank_palette();
     Trail trail;
     int i = trail_slots - 1;
+    // 10 ms a step, taken three at a time: the trail runs as fast and shows
+    // at 33 frames a second; with the steps drawn before the wait the
+    // machine wakes once a frame and shows it as the wait begins (a wake-up
+    // of an idle processor costs more than the frame itself).
     do {
-        i = (i + 1) % trail_slots;
-        trail.draw(i);
-        delay_ms(10);
-        trail.restore((i + trail_slots - trail_length) % trail_slots);
+        for (int step = 0; step < steps_per_wait; ++step) {
+            i = (i + 1) % trail_slots;
+            trail.draw(i);
+            trail.restore((i + trail_slots - trail_length) % trail_slots);
+        }
+        delay_ms(step_ms * steps_per_wait);
     } while (!mouse_action() && !close_pending());  // the poll after the blanker answers a close
     for (int j = 0; j < trail_slots; ++j) trail.restore(j);
     restore_palette(palette);
