@@ -1,4 +1,4 @@
-#include "platform/web/web_host.h"
+#include "platform/hosts/web/web_host.h"
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -9,7 +9,7 @@
 
 #include "platform/input.h"
 #include "platform/machine.h"
-#include "platform/desktop.h"
+#include "platform/hosts/desktop.h"
 
 // The page's side of the host lives in host.js (Module.host).
 EM_JS(double, host_local_start_us, (), { return Module.host.localStartUs(); });

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/host.h"
-#include "platform/picture.h"
-#include "platform/web/dom_keys.h"
+#include "platform/hosts/picture.h"
+#include "platform/hosts/web/dom_keys.h"
 
 namespace platform {
 

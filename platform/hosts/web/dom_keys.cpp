@@ -1,10 +1,10 @@
-#include "platform/web/dom_keys.h"
+#include "platform/hosts/web/dom_keys.h"
 
 #include <array>
 #include <utility>
 
 #include "platform/input.h"
-#include "platform/keys.h"
+#include "platform/hosts/keys.h"
 #include "platform/machine.h"
 
 namespace platform {
