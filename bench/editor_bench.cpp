@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/headless/headless_host.h"
+#include "platform/hosts/headless/headless_host.h"
 #include "toolkit/controls/slider.h"
 #include "toolkit/editor/editor.h"
 #include "toolkit/screen/input.h"

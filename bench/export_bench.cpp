@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/graph.h"
-#include "platform/headless/headless_host.h"
+#include "platform/hosts/headless/headless_host.h"
 #include "platform/machine.h"
 #include "toolkit/export/hardcopy.h"
 #include "toolkit/export/pcx.h"

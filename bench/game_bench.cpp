@@ -16,7 +16,7 @@
 #include "game/menus.h"
 #include "game/sound.h"
 #include "platform/dos.h"
-#include "platform/headless/headless_host.h"
+#include "platform/hosts/headless/headless_host.h"
 #include "platform/input.h"
 #include "platform/machine.h"
 #include "toolkit/controls/menu.h"

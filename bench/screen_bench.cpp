@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "platform/graph.h"
-#include "platform/headless/headless_host.h"
+#include "platform/hosts/headless/headless_host.h"
 #include "platform/machine.h"
-#include "platform/sdl/sdl_host.h"
+#include "platform/hosts/sdl/sdl_host.h"
 #include "toolkit/screen/startup.h"
 
 namespace {

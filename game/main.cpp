@@ -4,7 +4,7 @@
 
 #include "game/entry.h"
 #include "platform/machine.h"
-#include "platform/desktop.h"
+#include "platform/hosts/desktop.h"
 #include "platform/signals.h"
 #include "toolkit/screen/startup.h"
 

@@ -1,8 +1,9 @@
 // The seam between the machine the program was written for and the computer it
 // runs on. Everything above platform/ talks to the machine (graph.h, keyboard.h,
 // mouse.h, clock.h, sound.h, console.h, dos.h); the machine talks to one Host.
-// Two hosts exist: the SDL window (platform/sdl) and the test harness
-// (platform/headless). Nothing outside platform/ sees this header.
+// The hosts stand on top of it in platform/hosts: the SDL window (sdl/), the
+// web page (web/) and the test harness (headless/). Nothing outside
+// platform/ sees this header.
 #pragma once
 
 #include <cstddef>

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/headless/headless_host.h"
+#include "platform/hosts/headless/headless_host.h"
 
 namespace test {
 

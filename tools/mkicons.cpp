@@ -23,7 +23,7 @@
 
 #include "game/blocks.h"
 #include "game/game.h"
-#include "platform/headless/headless_host.h"
+#include "platform/hosts/headless/headless_host.h"
 #include "platform/machine.h"
 #include "toolkit/screen/startup.h"
 

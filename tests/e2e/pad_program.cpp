@@ -16,7 +16,7 @@
 
 #include "game/entry.h"
 #include "platform/machine.h"
-#include "platform/desktop.h"
+#include "platform/hosts/desktop.h"
 #include "toolkit/screen/startup.h"
 
 namespace {

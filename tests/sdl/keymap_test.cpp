@@ -1,6 +1,6 @@
 // The SDL keyboard translation, driven with synthetic events: what a key on
 // today's keyboard puts into the BIOS buffer of the machine.
-#include "platform/sdl/keymap.h"
+#include "platform/hosts/sdl/keymap.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The page's keyboard translation, driven with the browser's key events: what
 // a key puts into the BIOS buffer of the machine, the same as in the window.
-#include "platform/web/dom_keys.h"
+#include "platform/hosts/web/dom_keys.h"
 
 #include <gtest/gtest.h>
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "game/entry.h"
-#include "platform/headless/headless_host.h"
+#include "platform/hosts/headless/headless_host.h"
 #include "platform/machine.h"
-#include "platform/picture.h"
+#include "platform/hosts/picture.h"
 #include "toolkit/screen/startup.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/keys.h"
+#include "platform/hosts/keys.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/web/web_host.h"
+#include "platform/hosts/web/web_host.h"
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -9,7 +9,7 @@
 
 #include "platform/input.h"
 #include "platform/machine.h"
-#include "platform/desktop.h"
+#include "platform/hosts/desktop.h"
 #include "platform/signals.h"
 
 // Asked by the page before the tab closes: a close that loses unsaved edits

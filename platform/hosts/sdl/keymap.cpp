@@ -1,4 +1,4 @@
-#include "platform/sdl/keymap.h"
+#include "platform/hosts/sdl/keymap.h"
 
 #include <array>
 #include <cstring>

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "platform/host.h"
-#include "platform/picture.h"
-#include "platform/web/dom_keys.h"
-#include "platform/web/web_pads.h"
+#include "platform/hosts/picture.h"
+#include "platform/hosts/web/dom_keys.h"
+#include "platform/hosts/web/web_pads.h"
 
 namespace platform {
 

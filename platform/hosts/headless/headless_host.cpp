@@ -1,4 +1,4 @@
-#include "platform/headless/headless_host.h"
+#include "platform/hosts/headless/headless_host.h"
 
 #include <algorithm>
 #include <cctype>

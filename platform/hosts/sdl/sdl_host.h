@@ -12,9 +12,9 @@
 
 #include "platform/host.h"
 #include "platform/machine.h"
-#include "platform/picture.h"
-#include "platform/sdl/gamepad.h"
-#include "platform/sdl/keymap.h"
+#include "platform/hosts/picture.h"
+#include "platform/hosts/sdl/gamepad.h"
+#include "platform/hosts/sdl/keymap.h"
 
 namespace platform {
 

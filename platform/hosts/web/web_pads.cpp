@@ -1,4 +1,4 @@
-#include "platform/web/web_pads.h"
+#include "platform/hosts/web/web_pads.h"
 
 #include <emscripten/html5.h>
 

@@ -1,4 +1,4 @@
-#include "platform/picture.h"
+#include "platform/hosts/picture.h"
 
 #include <algorithm>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "platform/sdl/gamepad.h"
+#include "platform/hosts/sdl/gamepad.h"
 
 #include "platform/gamepad.h"
 

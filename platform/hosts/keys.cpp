@@ -1,4 +1,4 @@
-#include "platform/keys.h"
+#include "platform/hosts/keys.h"
 
 #include <array>
 

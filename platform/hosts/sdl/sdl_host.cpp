@@ -1,4 +1,4 @@
-#include "platform/sdl/sdl_host.h"
+#include "platform/hosts/sdl/sdl_host.h"
 
 #include <algorithm>
 #include <array>
@@ -17,8 +17,8 @@
 #include <unistd.h>
 
 #include "platform/input.h"
-#include "platform/picture.h"
-#include "platform/desktop.h"
+#include "platform/hosts/picture.h"
+#include "platform/hosts/desktop.h"
 #include "platform/signals.h"
 
 namespace platform {

@@ -1,4 +1,4 @@
-#include "platform/web/dom_keys.h"
+#include "platform/hosts/web/dom_keys.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "platform/input.h"
-#include "platform/keys.h"
+#include "platform/hosts/keys.h"
 #include "platform/machine.h"
 
 namespace platform {
