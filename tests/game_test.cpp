@@ -501,26 +501,11 @@ class GameOver : public GameLoop {
 protected:
     void drop_until_game_over(std::function<void()> in_dialog) {
         host.set_time(1995, 3, 5, 12, 0, 0);
-        at_start([this, in_dialog] {
-            host.key(keys::space, 0);
-            dropping = true;
-            drop();
-            when([] { return st.play && toolkit::wins.nwin == 6 && toolkit::wins.win[6].x == 160; },
-                 [this, in_dialog] {
-                     dropping = false;
-                     score = st.high;
-                     in_dialog();
-                 });
+        Program::drop_until_game_over([this, in_dialog] {
+            score = st.high;
+            in_dialog();
         });
     }
-    void drop() {
-        host.after(450 * ms, [this] {
-            if (!dropping) return;
-            host.key(keys::down, 0);
-            drop();
-        });
-    }
-    bool dropping = false;
     int32_t score = -1;
     // The list after that game with the quote "Hello": its score, the quote
     // in 40 columns, the date.

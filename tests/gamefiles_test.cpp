@@ -43,22 +43,6 @@ unsigned mode_of(const std::string& name) { return static_cast<unsigned>(fs::sta
 
 class GameFiles : public test::Program {
 protected:
-    // Hard drops stack the pieces until no new piece fits; then in_dialog
-    // runs with the Game Over dialog open.
-    void drop_until_game_over(std::function<void()> in_dialog, int64_t after_us = 0) {
-        at_start([this, in_dialog, after_us] {
-            host.key(keys::space, after_us);
-            host.after(after_us, [this] {
-                dropping = true;
-                drop();
-            });
-            when([] { return st.play && toolkit::wins.nwin == 6 && toolkit::wins.win[6].x == 160; },
-                 [this, in_dialog] {
-                     dropping = false;
-                     in_dialog();
-                 });
-        });
-    }
     // The dialog's "Quit game" button ends the program after the list is written.
     void quit_at_game_over(int64_t after_us = 0) {
         drop_until_game_over([this] { host.click(335, 260, 0, 100 * ms); }, after_us);
@@ -71,25 +55,22 @@ protected:
             host.key(keys::ch('o'), 200 * ms);
         });
     }
-    void drop() {
-        host.after(450 * ms, [this] {
-            if (!dropping) return;
-            host.key(keys::down, 0);
-            drop();
+    // The game as F3 at the start loaded it from this tumblox.sav.
+    State loaded_from(const std::string& saved) {
+        std::ofstream("tumblox.sav", std::ios::binary) << saved;
+        State after;
+        at_start([&] {
+            host.key(keys::f3, 0);
+            host.after(100 * ms, [&] { after = st; });
+            host.key(keys::f5, 200 * ms);
         });
+        EXPECT_EQ(run(), 0);
+        return after;
     }
-    bool dropping = false;
 };
 
 TEST_F(GameFiles, aSavedGameLineWithTextAfterItsNumberLoads) {
-    std::ofstream("tumblox.sav", std::ios::binary) << saved_game("5 abc", "1200\tpoints");
-    State after;
-    at_start([&] {
-        host.key(keys::f3, 0);
-        host.after(100 * ms, [&] { after = st; });
-        host.key(keys::f5, 200 * ms);
-    });
-    EXPECT_EQ(run(), 0);
+    State after = loaded_from(saved_game("5 abc", "1200\tpoints"));
     EXPECT_EQ(after.level, 5);
     EXPECT_EQ(after.high, 1200);
 }
@@ -123,17 +104,9 @@ TEST_F(GameFiles, anExpertsListWithLoneCrLineEndsKeepsAllItsEntries) {
 
 // Both game files read their lines alike, whichever system wrote them.
 TEST_F(GameFiles, aSavedGameWithLfOrLoneCrLineEndsLoads) {
-    for (const std::string end : {"\n", "\r"}) {
-        std::ofstream("tumblox.sav", std::ios::binary) << saved_game("7", "1234", end);
-        EXPECT_TRUE(parsesave(read_file("tumblox.sav")).has_value()) << int(end[0]);
-    }
-    State after;
-    at_start([&] {
-        host.key(keys::f3, 0);
-        host.after(100 * ms, [&] { after = st; });
-        host.key(keys::f5, 200 * ms);
-    });
-    EXPECT_EQ(run(), 0);
+    for (const std::string end : {"\n", "\r"})
+        EXPECT_TRUE(parsesave(saved_game("7", "1234", end)).has_value()) << int(end[0]);
+    State after = loaded_from(saved_game("7", "1234", "\r"));
     EXPECT_EQ(after.level, 7);
     EXPECT_EQ(after.high, 1234);
     EXPECT_EQ(after.nextcol, 3);

@@ -6,6 +6,7 @@
 #include "game/game.h"
 #include "platform/input.h"
 #include "platform/machine.h"
+#include "toolkit/screen/windows.h"
 
 namespace test {
 
@@ -42,6 +43,29 @@ void Program::when(std::function<bool()> cond, std::function<void()> action) {
 
 void Program::at_start(std::function<void()> action) {
     when([] { return !game::st.play && game::st.oldorient != 0; }, std::move(action));
+}
+
+void Program::drop_until_game_over(std::function<void()> in_dialog, int64_t after_us) {
+    at_start([this, in_dialog, after_us] {
+        host.key(platform::keys::space, after_us);
+        host.after(after_us, [this] {
+            dropping_ = true;
+            drop();
+        });
+        when([] { return game::st.play && toolkit::wins.nwin == 6 && toolkit::wins.win[6].x == 160; },
+             [this, in_dialog] {
+                 dropping_ = false;
+                 in_dialog();
+             });
+    });
+}
+
+void Program::drop() {
+    host.after(450 * ms, [this] {
+        if (!dropping_) return;
+        host.key(platform::keys::down, 0);
+        drop();
+    });
 }
 
 void Program::write_samples() {

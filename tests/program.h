@@ -27,12 +27,21 @@ protected:
     // At the first cycle of play mode, once it has drawn the paused game's piece.
     void at_start(std::function<void()> action);
 
+    // From after_us into the paused game on, hard drops stack the pieces in
+    // the middle until no new piece fits; then in_dialog runs with the Game
+    // Over dialog open.
+    void drop_until_game_over(std::function<void()> in_dialog, int64_t after_us = 0);
+
     // Sample files whose bytes name their event, so the sound log tells which played.
     static void write_samples();
     static std::vector<int> events_played();
 
     bool watchdog_fired = false;
     std::string output;
+
+private:
+    void drop();
+    bool dropping_ = false;
 };
 
 }  // namespace test
