@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Builds the game when needed and starts it in play/, where its high scores,
 # saved game and pictures stay between runs. It builds the program alone and
 # installs only what building it needs: the tests are test.sh's.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Builds Tumblox and runs the whole test suite twice: in a normal build and in
 # one with AddressSanitizer and UndefinedBehaviorSanitizer; then the web page
 # in a headless browser.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Builds the web page of Tumblox in build-web/ (index.html, page.js, tumblox.js,
 # tumblox.wasm, sw.js, manifest.webmanifest, tumblox.svg) and serves it on
 # http://127.0.0.1:PORT until Ctrl+C.

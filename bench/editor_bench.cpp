@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The editor on long texts: opening, paging through with PgDn, typing and
 // Enter in the middle, saving. The text lives in the working file, so the
 // peak memory must stay the same for 1,000 and for 32,767 lines.

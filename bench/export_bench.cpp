@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Costs of getting the screen out of the machine: the photo in both modes and
 // the three printer streams, each next to a plain copy of the whole frame.
 // With --write-frame=FILE it only writes the benchmark's screen as raw colour

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A whole session of play on the headless machine: 10,000 pieces under
 // random keys, through the real main loop, game overs and new games
 // included, with a sound card that nobody listens to. Reports pieces per

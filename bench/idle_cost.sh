@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # What Tumblox costs the processor while nobody types: paused, with a menu
 # open, and while a game runs at level 1; and beside it, what a plain desktop
 # window with the same size and hints costs while it waits for its events (the peer,

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # What Tumblox costs the processor while somebody plays, and how soon a key
 # shows, each beside a plain SDL2 program with the game's window and hints
 # that redraws on each key (build/bench/peer_window), driven by the same key

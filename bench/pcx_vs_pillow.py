@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Times savepcx next to Pillow writing the same 640 x 480 picture as a PCX file.
 
 Usage: bench/pcx_vs_pillow.py PATH/TO/export_bench

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The peer of the bench's figures under input and at rest: a plain SDL2
 // program with the game's window (the same size, the same hints) that shows
 // one picture, then waits for its events and draws the whole window anew on

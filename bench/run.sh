@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Runs every benchmark and script of bench/ and prints one table: each figure,
 # its goal where it has one, and the peer's figure where there is one (Pillow
 # writing the same photo, a plain SDL2 window with the game's hints for the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Drawing costs of the screen: each should be far below a millisecond.
 #include <benchmark/benchmark.h>
 

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # How long Tumblox takes from its start to the first frame in its window, as
 # the program itself measures it (TUMBLOX_TIMING=1: a monotonic clock read at
 # its entry and at the first frame presented). Starts it RUNS times in a

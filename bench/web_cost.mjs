@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the web page costs the processor while nobody types: paused, with the
 // File menu open, and while a game runs at level 1 (its pieces land with a
 // sound), as the share of one core that the whole browser took over 10

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The peer of bench/web_cost.mjs: the least an Emscripten page does that
 // keeps a clock of 18.2 ticks a second, sleeping to each tick and drawing
 // nothing. What the browser spends on it is what any such page costs.

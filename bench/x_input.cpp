@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The bench's hands and eyes at the X server: types keys into the focused
 // window through XTEST, and watches a window's pixels through DAMAGE, so the
 // game and its peer get the same key stream and are timed the same way.

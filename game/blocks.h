@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The board on the screen: one cell, a whole piece or a blank 4 x 4 box, the
 // flicker-free move of a drawn piece, the preview, and the DAC colour
 // registers the About box fades with. All in screen coordinates: the caller

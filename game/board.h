@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The board model: the shape table and the four rules the game loop applies
 // to a piece (does it fit, does it roof over a hole, settle it, find a full
 // row), plus the row removal. Nothing here draws.

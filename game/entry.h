@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The program's main body, run once the toolkit has started: the game
 // screen, then play mode and menu mode in turn until a quit command ends
 // the program.

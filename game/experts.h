@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The Experts list: the best results with their quotes and dates, its file
 // tumblox.hi1 (and the previous version tumblox.hi2), the Experts panel, the
 // game-over dialog and the Score and Level numbers.

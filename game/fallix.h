@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Play mode: the loop that makes the current piece fall, reads the player's
 // keys, settles pieces, removes full rows, scores and raises the level; a
 // new game; and the help panel that stands on the screen while a game is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The game in progress: the board, the falling piece and the score, as the
 // game loop, the Experts list and the saved game share them.
 #pragma once

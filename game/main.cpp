@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Tumblox: the machine comes up, the toolkit starts, the game runs.
 #include <string>
 #include <vector>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Menu mode's two pull-down menus, File and Help, the Options dialog that
 // chooses the events with sound, and the About box.
 #pragma once

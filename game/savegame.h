@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The saved game tumblox.sav: level, score, the current and next shape and
 // the 200 grid cells, one decimal number per CR LF line.
 #pragma once

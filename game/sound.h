@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The sound of the six game events: digitised samples through the sound card
 // when there is one and the event's sample file loaded, else simple effects
 // on the PC speaker. Also the keyboard repeat rate.

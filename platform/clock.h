@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The PC's clock: the BIOS tick count, millisecond delays and the system date.
 #pragma once
 

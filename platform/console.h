@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The text screen that the program sees before and after graphics mode.
 #pragma once
 

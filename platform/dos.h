@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The operating system's services that have no better home in the standard library.
 #pragma once
 

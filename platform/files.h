@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The program's own files: every way it reads, writes and replaces them.
 // A name in the game's folder can stand for anything a user put there: a
 // named pipe, a device, a directory or a file of gigabytes. Readers get a

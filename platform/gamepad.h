@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A game controller as the keyboard sees it: its buttons and its left stick
 // press and release keys, so every program that reads the keyboard can be
 // played from the sofa. Held directions repeat at the keyboard's own rate,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The graphics library of the 640 x 480 16-colour screen: viewport, solid
 // bars, lines, rectangles, pixels, screen images, text in the 8 x 8 bitmap
 // font (0) and the small stroked font (2), the palette and the DAC registers.

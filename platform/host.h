@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The seam between the machine the program was written for and the computer it
 // runs on. Everything above platform/ talks to the machine (graph.h, keyboard.h,
 // mouse.h, clock.h, sound.h, console.h, dos.h); the machine talks to one Host.

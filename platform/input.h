@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What a host hands to the machine: raw keyboard and mouse events, in the
 // terms of the PC (scan code set 1, BIOS key words, mouse-driver pixels).
 // Hosts call these from Host::pump; tests call them through the headless host.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/keyboard.h"
 
 #include "platform/input.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The keyboard as the BIOS and the keyboard controller show it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The whole state of the emulated PC: graphics adapter, keyboard controller
 // and BIOS buffer, mouse driver, sound card, game controllers, clock. One
 // struct, so a test starts from a machine fresh from power-on by assigning a

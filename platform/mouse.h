@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The mouse driver's services as the program calls them (interrupt 33h).
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The poll loop that drives the machine's devices: every service that waits
 // or looks for input comes through it. It presents the screen when due, hands
 // the host's events in, repeats held keys and, when the program's busy waits

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The printer ports. Each device name ("LPT1", "LPT2", "LPT3", "COM1", "COM2")
 // is a spool file of that name in the current directory, which the user can
 // send to a real printer (for example with lp -o raw LPT1).

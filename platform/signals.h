@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Endings that come from outside the program: a signal (SIGTERM, SIGINT,
 // SIGHUP) or the loss of the display. Their handlers only take note; the
 // machine acts at its next poll point, between two steps of the program, so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The sound card and the PC speaker. Everything plays synchronously for the
 // caller: a call returns when its sound is out (input keeps being collected).
 // The device takes whole buffers at moments of its own, so the queue is kept

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Drawing cells and pieces, the flicker-free move, the preview and the
 // colour registers.
 #include <gtest/gtest.h>

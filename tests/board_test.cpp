@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The board model: the shape table and the rules for fitting, roofing over a
 // hole, settling and finding and removing full rows.
 #include <gtest/gtest.h>

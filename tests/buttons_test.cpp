@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Push buttons, check boxes, radio groups and the Ok and Ok/Cancel boxes.
 #include <gtest/gtest.h>
 

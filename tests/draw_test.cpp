@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Drawing primitives and text output of the toolkit.
 #include <gtest/gtest.h>
 

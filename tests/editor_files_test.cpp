@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The files the editor reads: what the loader makes of odd line endings and
 // long lines, and what the help viewer does with each kind of thing a user
 // can put in place of the help text.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The editor never loses the user's text: blocks that copy and move exactly
 // what is marked, long texts, a full disk, a crash during a save, and names
 // that are not files.

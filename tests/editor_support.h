@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The editor driven through its key loop: a script of keys and clicks, the
 // editor opened on a text, and the files it leaves looked at afterwards.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The text editor: its working file, loading, the window, cursor movement,
 // the editing keys and blocks, and the commands print, save and find, all
 // driven by scripted keys and clicks through the headless machine.

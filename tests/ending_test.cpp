@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The whole program as a person leaves it and comes back to it: the
 // pointer after the menu bar and the dialogs, the window's close button and
 // the signals from any loop, and the caller's window after the blanker ran

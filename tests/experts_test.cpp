@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The Experts list: ranking, the game-over dialog, the file and its previous
 // version, the panel and the score display.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Whatever a user puts under the name of one of the game's files (an empty
 // file, a named pipe, a device, a directory, a sparse file of gigabytes),
 // the program starts, reads in bounded time, gives that file's defined

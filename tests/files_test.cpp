@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the program's readers get for each kind of thing a user can put in the
 // game's folder under a file's name.
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Every rename that replaces a file (the Experts list and its backup, the
 # saved game, a photo, a picture printout, the editor's text and its backup)
 # is followed by a sync of its folder before the program goes on, so a power

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Play mode through the real program: the start-up screen, gravity on the
 // toolkit's clock, drops, rows, scoring and levels, the pause and its help
 // panel, the Experts scroll keys, loading and the end of a game.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The game's files as a player meets them in the running program: hand-made
 // and damaged files, a file-size limit, files of a restricted mode, and the
 // remains of a write that was killed.

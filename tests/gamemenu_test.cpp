@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Menu mode through the real program: the File and Help menus, the Options
 // dialog and the About box.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A game controller as the machine sees it: keys pressed and released, held
 // directions repeating at the keyboard's rate, and in the game A and B
 // changing their keys between play and the menus.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The sounds of the six game events: samples through the card, the speaker
 // effects in their place, the switches, and the keyboard rate.
 #include <gtest/gtest.h>

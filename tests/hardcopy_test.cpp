@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The screen hardcopy: each printer stream decoded back into a bitmap and
 // compared with the screen, the port checks and messages, the print-screen
 // picture, and the export hot keys from dialogs and plain poll loops.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The help viewer: the topic search and the program's own help text.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The input poll: event codes and their precedence, double clicks, the global
 // hot keys, the idle blanker, hit tests and the stopwatch.
 #include <gtest/gtest.h>

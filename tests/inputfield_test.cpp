@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The one-line text field: drawing, entering and leaving the edit loop,
 // replacing, inserting, limits, blanks and the caret.
 #include <gtest/gtest.h>

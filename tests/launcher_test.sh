@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The installed command `tumblox`: it plays in the player's own folder, made
 # and given the data files on the first run, keeping what is there after.
 # Without a display the program stops at its VGA check, which shows where

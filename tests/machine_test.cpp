@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The emulated PC under the toolkit: clock, keyboard buffer and repeat,
 // mouse driver counts, and the start of the program's main body.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The menu bar and the pull-down menus: layout, hot keys, separators,
 // scrolling, the mouse on the bar and in a menu, and moving between menus.
 #include <gtest/gtest.h>

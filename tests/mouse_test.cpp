@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The mouse as a person uses it: taps whose press and release arrive
 // together, the middle button, the wheel and the side buttons, and the
 // pointer's show count after the menu bar and the dialogs.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The Debian package as a new player meets it. On one fresh Debian 12 tree
 # tools/debian-package.sh builds it and its source (lintian must report
 # nothing, at its pedantic level too); on a

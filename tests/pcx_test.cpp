@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The screen photo: the PCX file byte for byte, the "Save Photo As" dialog,
 // a real decoder reading the photo back, and photos that cannot be written.
 #include <sys/resource.h>

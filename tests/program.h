@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The whole program on the test machine: the toolkit started, the game's
 // main body run with scripted input until it ends.
 #pragma once

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The real program on a machine without a display: it says why, plainly and
 # first, then the VGA check refuses it with its own words; nothing else
 # reaches the terminal (the libraries below SDL print their failures to find

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The progress strip: squares and percentage for a fraction, and the caller's
 // window staying current throughout.
 #include <gtest/gtest.h>

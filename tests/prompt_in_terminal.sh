@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The start-up prompt in a real terminal (a tmux pane): without a display the
 # VGA check shows its message and waits for a key. Enter and a closed input
 # (Ctrl+D) end it with exit code 1; Ctrl+C, SIGTERM and the terminal going

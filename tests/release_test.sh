@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # One release, one version and one date: the build's version, the newest
 # entries of debian/changelog and NEWS, the manual page's title line and the
 # AppStream entry's newest release all name the same.

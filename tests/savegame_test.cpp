@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The saved game: the file as written, the round trip, and damaged files
 // that must change nothing.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The scroll bar: thumb geometry, the arrows' bounds, clicks on the track,
 // and when it draws at all.
 #include <gtest/gtest.h>

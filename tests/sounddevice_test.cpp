@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The sound on a device that behaves as real ones do: it takes whole buffers
 // at its own pace, plays silence where the queue runs short, and may stop
 // taking altogether. Every sound plays whole and for its own length, back to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The sound as it leaves the machine for the audio device: the speaker's
 // chirps at the device's own rate sweep the way their delays go, and the
 // card's 11,025 Hz samples arrive resampled, each as long as before.

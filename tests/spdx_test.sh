@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Every file of the project's own names its licence: an
 # SPDX-License-Identifier line at its top, or an entry in REUSE.toml. And
 # tools/spdx.sh, which adds the line, writes it where each kind of file keeps

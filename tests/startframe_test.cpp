@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The first frame the window gets comes once the start-up has drawn its
 // screen in one go, not from the middle of it.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Start-up checks and the end of the program.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Just enough host for the keyboard translations: a clock that stands still,
 // no screen, no mouse, no sound.
 #pragma once

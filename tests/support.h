@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The test bench: a headless machine fresh from power-on, the toolkit's state
 // fresh from its initial values, and a scratch directory as the current one.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window stack: nesting, background panels, closing out of order.
 #include <gtest/gtest.h>
 

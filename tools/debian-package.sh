@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Builds the Debian package tumblox_<version>_<arch>.deb and its source
 # package from the files of this checkout (changed or new ones too, ignored
 # ones not) and checks both with lintian, which must report nothing, not even

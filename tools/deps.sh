@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Installs the Debian packages that building, playing or testing needs, when
 # they are missing. Sourced by play.sh, test.sh, web.sh and
 # tools/debian-package.sh; takes package names.

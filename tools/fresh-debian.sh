@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # A new player's machine: runs a command, as root, on a fresh clone of this
 # checkout's committed HEAD inside a minimal Debian 12 tree.
 #   tools/fresh-debian.sh DIR -- COMMAND [ARGUMENT...]

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Builds the libFuzzer targets with clang and runs each for a bounded time.
 #   tools/fuzz.sh [seconds per target, default 60] [build directory]
 # A crash or a sanitizer report ends the run with a non-zero status; the

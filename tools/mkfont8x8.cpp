@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Turns an 8x8 PSF1 console font into the C++ table behind platform::glyph8x8.
 //
 //   mkfont8x8 <font.psf> <out.cpp> [<other.psf> <code>=<unicode hex>...]

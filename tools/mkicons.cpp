@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Draws the program's icon with its own cell drawing on the test machine and
 // writes it in the sizes a desktop asks for:
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Synthesises the game's six sound samples, tumblox1 to tumblox6: raw
 // unsigned 8-bit mono at 11,025 samples per second, no header, each well
 // under 64 KB. Deterministic, so the files can be made again byte for byte.

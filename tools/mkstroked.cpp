@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Turns a Hershey font in JHF form into the C++ tables of the small stroked
 // font (platform::stroked), indexed by PC character code (code page 437).
 //

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Makes docs/screenshot.png from the real program in a real (virtual) X
 # window: a few pieces played, then paused. Needs Xvfb, xdotool, xwd, netpbm.
 # Usage: tools/screenshot.sh [path/to/tumblox] [output.png]

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Every file of the project's own names its licence, as the REUSE convention
 # asks: a line "SPDX-License-Identifier: GPL-2.0-or-later" at the top of each
 # source, script and build file, in its own comment syntax (after a "#!"
@@ -36,7 +37,7 @@ named_in_reuse() {
 # syntax is not known.
 comment_for() {
     case $1 in
-    *.cpp | *.h | *.js | *.mjs) echo "// $line" ;;
+    *.cpp | *.h | *.js | *.js.in | *.mjs) echo "// $line" ;;
     *.sh | *.py | *.cmake | CMakeLists.txt | */CMakeLists.txt | *.supp | .gitignore | */.gitignore | \
         *.desktop | *lintian-overrides | debian/rules | dist/*.in) echo "# $line" ;;
     *.html) echo "<!-- $line -->" ;;

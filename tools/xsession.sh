@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Starts a virtual X display and Tumblox in it, in a fresh folder holding the
 # data files; sourced by the scripts that watch the real window.
 # In: program, top (the repository). Out: dir, pid, window, DISPLAY; a trap

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The two screen fonts: font 0, the 8 x 8 bitmap font in the PC character set
 // (code page 437), and font 2, the small stroked font (Hershey simplex Roman,

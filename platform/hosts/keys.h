@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What a key of today's keyboard puts into the PC's keyboard controller and
 // BIOS buffer, whatever host reported it. A host names the key by its set-1
 // make code and says what the layout and the modifiers make of it; the

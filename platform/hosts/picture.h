@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What every host shows: the framebuffer's colours as the DAC makes them, the
 // mouse pointer the driver draws over the picture, and the part of the picture
 // that a present has to send.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Tumblox as a person uses it: the real program in a real X window, keys and
 // clicks from xdotool, what it shows read back from screenshots.
 #include <gtest/gtest.h>

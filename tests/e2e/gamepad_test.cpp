@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A person plays with a gamepad: the real program in a real X window, a
 // virtual controller plugged in while it runs, what it shows read back from
 // screenshots.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The mouse, the pointer and the ways the program ends, in the real window:
 // a tap whose press and release arrive together, a middle click and what
 // the processor does after it, the pointer in a menu and in a dialog, a

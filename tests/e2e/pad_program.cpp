@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The real program with a virtual game controller, for the end-to-end test
 // of the gamepad. The test writes commands, one a line, to the FIFO pad.fifo
 // that the program makes in its folder; a thread here carries them out on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A printer that stops taking data, in the real window: LPT1 is a named pipe
 // whose reader holds it open and never reads (a jammed printer, a hung
 // spooler). The printout waits for the port as long as the printer's

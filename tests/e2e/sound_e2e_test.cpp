@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The sound as the real program plays it on a device that takes buffers of
 // its own at its own pace: SDL's disk driver, which writes out what it
 // played. A one-second tone as the hard drop's sample plays whole, for its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A virtual X display with the program running in it, driven with xdotool and
 // photographed with xwd, for tests that see the program as a person does.
 #pragma once

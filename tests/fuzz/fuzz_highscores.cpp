@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Feeds arbitrary bytes to the reader of the Experts list file tumblox.hi1
 // and checks what it keeps: at most 500 entries of at most 60 characters,
 // each from a "high " line, and a rank for any score within the list.

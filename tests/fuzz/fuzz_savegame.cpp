@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Feeds arbitrary bytes to the reader of the saved game tumblox.sav: what it
 // accepts must lie in the ranges a game can use and must write back to a
 // file that reads the same.

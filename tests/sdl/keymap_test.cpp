@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The SDL keyboard translation, driven with synthetic events: what a key on
 // today's keyboard puts into the BIOS buffer of the machine.
 #include "platform/hosts/sdl/keymap.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The page's picture read back in a browser test: the canvas as RGB bytes,
 // compared region by region.
 import assert from 'node:assert/strict';

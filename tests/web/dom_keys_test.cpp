@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The page's keyboard translation, driven with the browser's key events: what
 // a key puts into the BIOS buffer of the machine, the same as in the window.
 #include "platform/hosts/web/dom_keys.h"

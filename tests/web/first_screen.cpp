@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The program's first screen on the test machine, as a page shows it (the
 // pointer drawn over it), written as a PPM picture: what the browser test
 // compares the page's canvas with. The clock starts at the given local time,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The web page in a real browser (Debian's chromium, headless, driven by
 // playwright-core): the program runs from build-web/, served on 127.0.0.1,
 // keys and clicks in, the canvas and the folder's files out.

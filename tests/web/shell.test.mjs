@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The page around the program, as people meet it (Debian's chromium, headless,
 // driven by playwright-core): the picture crisp at the usual screen
 // scalings, a phone played with the touch buttons, offline play, the file

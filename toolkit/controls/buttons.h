@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Push buttons, check boxes, radio groups and the two ready-made boxes. All
 // are immediate-mode: a dialog calls every control once per event, with the
 // event already in `key`.

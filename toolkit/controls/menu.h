@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The menu bar across the top of the screen and the pull-down menus below it.
 // Bar lists use elements 1 to count (element 0 unused); sub-menu lists use
 // elements 0 to count - 1.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The progress strip across the bottom of the screen.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The editor's commands print, save and find.
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The editor's editing keys and block commands. Every change goes through to
 // the working file at once; the text file changes only when it is saved.
 #include <algorithm>

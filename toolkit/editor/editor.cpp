@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The text editor's run: opening and loading, the window and its drawing,
 // cursor movement and scrolling, the event loop, the exit command, leaving.
 #include "toolkit/editor/editor.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The text editor: plain text files of lines up to 80 characters, shown in a
 // window of its own with a scroll bar, a status bar and the commands print,
 // save, find and exit. The text lives in a working file of fixed records on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Inside the editor: the working file of 81-byte records and the state of one
 // editor run, shared by the display, the editing keys and the commands.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The help viewer: the help file opened in the text editor at the heading of
 // a topic. The menus call it on F1, the game's Help menu without a topic.
 #pragma once

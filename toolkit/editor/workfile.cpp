@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The editor's working file of fixed 81-byte records, and the text reader.
 #include <fcntl.h>
 #include <sys/stat.h>

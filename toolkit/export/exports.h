@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The screen export's global hot keys: Ctrl+P and Alt+P print the screen
 // (normal and inverted), Alt+C takes the photo. The program installs them
 // once at start-up; the input poll runs them under its recursion guard.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The screen hardcopy: the whole screen in black and white on a 9-pin or
 // 24-pin ESC/P printer, a PCL laser printer, or through the print-screen
 // service. Ctrl+P prints the normal picture, Alt+P the inverted one. The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The screen photo: the whole 640 x 480 screen saved as a ZSoft PCX picture
 // (version 5, run-length encoded), in colour (4 bits per pixel) or in black
 // and white (1 bit per pixel). Alt+C opens the "Save Photo As" dialog.

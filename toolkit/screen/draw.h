@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The toolkit's look: bars, raised and sunken edges, etched frames, title
 // bars, and text on the 8-pixel character grid. Everything draws into the
 // current viewport (normally the current window).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the user made and has not kept yet, held by an open editor or by the
 // game-over box. Closing the window asks the innermost holder before the
 // program quits; an end from outside (a signal, a lost display) lets every

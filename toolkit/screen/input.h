@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The input poll: keyboard, mouse buttons and key releases merged into one
 // signed event code, `key`, with the mouse position of the event. `pressed`
 // is called in every waiting loop; it also runs the global hot keys and

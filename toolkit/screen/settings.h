@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The toolkit's settings: the colour scheme and the other values that the
 // toolkit's procedures read and that the application may change at any time.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The toolkit's start-up checks, graphics mode, the mouse-driver calls it owns,
 // and the orderly end of the program.
 #pragma once

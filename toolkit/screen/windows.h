@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window stack: every dialog, menu and panel is a window whose opening
 // saves the screen under it and whose closing puts that back. Slot 0 is the
 // whole screen. The current window's top-left corner is the drawing origin.

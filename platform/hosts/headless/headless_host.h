@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The test host: a machine with a virtual clock, scripted input and recorded
 // output. Every clock read moves virtual time on by a small step and every
 // wait by its length, so the program's busy waits end and runs repeat exactly.

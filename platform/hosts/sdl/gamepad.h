@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window's game controllers: opened as they are plugged in, closed as
 // they go, their buttons and left stick handed to the machine's pad
 // (platform/gamepad.h), which turns them into keys.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Turns SDL keyboard events into what a PC keyboard and its BIOS would have
 // produced: set-1 scan codes and BIOS key words (keys.h), handed on through
 // input.h.

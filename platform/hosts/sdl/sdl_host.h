@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The host for a person at a Linux desktop: an SDL2 window that shows the
 // framebuffer scaled by whole factors, the keyboard and mouse of the window,
 // and the default audio output. A present converts and sends only the part of

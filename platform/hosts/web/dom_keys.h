@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Turns the browser's keyboard events into what a PC keyboard and its BIOS
 // would have produced (keys.h), handed on through input.h: DOM `code` names
 // the physical key, DOM `key` carries the character the layout types.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The page's side of the web host (Module.host), bound into tumblox.js: the
 // canvas, the waits that yield to the browser, Web Audio, the working folder
 // kept in IndexedDB and owned by one tab at a time, and the ends a closing

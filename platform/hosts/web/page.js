@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The page around the program (index.html): the picture laid out crisp at
 // any screen scaling, the touch screen's buttons, the file panel, the
 // messages before the start and the closing page; then it starts tumblox.js

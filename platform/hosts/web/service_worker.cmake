@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Writes sw.js from sw.js.in: the files it keeps (FILES, comma-separated, in
 # DIR) and a cache name made of their digest.
 #   cmake -DDIR=<build dir> -DFILES=a,b,c -DIN=<sw.js.in> -P service_worker.cmake

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The host for a person at a web page: a 640 x 480 canvas that the page
 // scales by whole factors, the page's keyboard, mouse and gamepad events,
 // Web Audio, and a working folder kept in the browser's IndexedDB. The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The browser's game controllers (the Gamepad API) as the machine's pads
 // (platform/gamepad.h), read as the window reads its controllers: the
 // buttons by the API's standard mapping, the left stick's horizontal axis.
