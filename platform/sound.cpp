@@ -192,7 +192,9 @@ void begin_sound() {
     if (s.silent) return;
     device_rate();
     s.lead_us = m.host->audio_pending_us();
-    if (s.stalled_pending_us >= 0 && s.lead_us == s.stalled_pending_us) s.silent = true;  // still stopped
+    // Still stopped: what it held then it holds now. An empty queue shows
+    // nothing either way (a resting device, say), so the device is tried.
+    if (s.stalled_pending_us > 0 && s.lead_us == s.stalled_pending_us) s.silent = true;
     else s.stalled_pending_us = -1;
 }
 

@@ -269,6 +269,7 @@ test('Space, Left, Up and Down play', async () => {
 
 test('the audio runs while a sound plays and rests again after it', async () => {
   const states = new Set();
+  await sleep(700);  // a piece drops once it has taken its first step down
   await page.keyboard.press('ArrowDown');  // a drop and its sound
   for (let i = 0; i < 20; ++i) {
     states.add(await page.evaluate(() => Module.host.audioState()));
