@@ -10,6 +10,7 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
+import { canvas as canvasOf, changed } from './canvas.mjs';
 
 const root = path.resolve(fileURLToPath(new URL('.', import.meta.url)), '../..');
 const web = path.join(root, 'build-web');
@@ -45,31 +46,7 @@ function ppmPixels(bytes) {
 }
 
 // The canvas as RGB bytes.
-async function canvas() {
-  const rgba = Buffer.from(await page.evaluate(() => {
-    const c = document.getElementById('screen');
-    const data = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
-    let s = '';
-    for (let i = 0; i < data.length; i += 0x8000) s += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
-    return btoa(s);
-  }), 'base64');
-  const rgb = Buffer.alloc(W * H * 3);
-  for (let i = 0, o = 0; i < rgba.length; i += 4) {
-    rgb[o++] = rgba[i]; rgb[o++] = rgba[i + 1]; rgb[o++] = rgba[i + 2];
-  }
-  return rgb;
-}
-
-// Pixels of the screen rectangle that differ between two pictures.
-function changed(a, b, x1 = 0, y1 = 0, x2 = W - 1, y2 = H - 1) {
-  let n = 0;
-  for (let y = y1; y <= y2; ++y)
-    for (let x = x1; x <= x2; ++x) {
-      const i = (y * W + x) * 3;
-      n += a[i] !== b[i] || a[i + 1] !== b[i + 1] || a[i + 2] !== b[i + 2];
-    }
-  return n;
-}
+const canvas = () => canvasOf(page);
 
 function countColour(pic, rgb, x1 = 0, y1 = 0, x2 = W - 1, y2 = H - 1) {
   let n = 0;
