@@ -432,6 +432,7 @@ test('closing the tab in the Game Over box enters the result and the quote', asy
   await playToGameOver();
   await click(200, 224);
   await page.keyboard.type('Closed');
+  await settled();  // the quote shows in its field, as a player sees it before closing
   assert.equal(await closeTab(), false, 'no question: the box is finished as Enter finishes it');
   page = await newTab();
   await open();
