@@ -186,9 +186,11 @@ void begin_sound() {
     Sound& s = m.snd;
     if (s.open) return;
     s.open = true;
+    // Asked first: a resting device opens now, and its opening is not the
+    // sound's time.
+    s.silent = !audible();
     s.start_us = m.host->now_us();
     s.own_us = 0;
-    s.silent = !audible();
     if (s.silent) return;
     device_rate();
     s.lead_us = m.host->audio_pending_us();

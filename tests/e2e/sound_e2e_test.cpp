@@ -2,7 +2,7 @@
 // The sound as the real program plays it on a device that takes buffers of
 // its own at its own pace: SDL's disk driver, which writes out what it
 // played. A one-second tone as the hard drop's sample plays whole, for its
-// own length, every time.
+// own length, every time. Between sounds the device rests, and wakes whole.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -70,34 +70,71 @@ std::vector<Sound> sounds_in(const std::vector<float>& wave) {
     return out;
 }
 
-TEST(EndToEndSound, aOneSecondSamplePlaysWholeOnADeviceOfItsOwnPaceTwiceInARow) {
-    const std::string folder_out = "/tmp/tumblox-e2e-sound-" + std::to_string(::getpid()) + ".raw";
-    Session s(TUMBLOX_PROGRAM, {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", folder_out}},
-              [](const std::string& folder) {
+// The program on SDL's disk device, which writes what it played to
+// played(); the hard drop's tone is one second long. (The device starts its
+// file afresh each time it opens.)
+struct DiskSession {
+    std::string out = "/tmp/tumblox-e2e-sound-" + std::to_string(::getpid()) + ".raw";
+    Session s{TUMBLOX_PROGRAM, {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", out}}, [](const std::string& folder) {
                   // The hard drop's tone; a landing over a hole, which follows
                   // it at once, plays a sample of silence.
                   for (int n = 1; n <= 6; ++n) std::remove((folder + "/tumblox" + std::to_string(n)).c_str());
                   write_tone(folder + "/tumblox2");
                   std::ofstream(folder + "/tumblox6", std::ios::binary) << std::string(1000, '\x80');
-              });
-    ASSERT_TRUE(s.started()) << "needs Xvfb, xdotool, x11-apps, x11-utils and netpbm (./test.sh installs them)";
-    s.key("space", 600);  // play starts
-    s.key("Down", 2000);  // a hard drop, and its sound
-    s.key("Down", 2000);
-    const std::vector<Sound> heard = sounds_in(read_floats(folder_out));
-    std::printf("the disk device played %zu sounds:", heard.size());
-    for (const Sound& h : heard) std::printf(" %.4f s with %d holes;", h.seconds, h.holes);
-    std::printf("\n");
-    std::fflush(stdout);
-    std::vector<Sound> drops;
-    for (const Sound& h : heard)
-        if (h.seconds > 0.5) drops.push_back(h);
-    std::remove(folder_out.c_str());
-    ASSERT_EQ(drops.size(), 2u);
+              }};
+    ~DiskSession() { std::remove(out.c_str()); }
+
+    // The sounds of more than half a second the device played since it opened.
+    std::vector<Sound> drops() const {
+        const std::vector<Sound> heard = sounds_in(read_floats(out));
+        std::printf("the disk device played %zu sounds:", heard.size());
+        for (const Sound& h : heard) std::printf(" %.4f s with %d holes;", h.seconds, h.holes);
+        std::printf("\n");
+        std::fflush(stdout);
+        std::vector<Sound> long_ones;
+        for (const Sound& h : heard)
+            if (h.seconds > 0.5) long_ones.push_back(h);
+        return long_ones;
+    }
+
+    bool device_open() const {
+        for (const std::string& name : s.thread_names())
+            if (name.starts_with("SDLAudioP")) return true;
+        return false;
+    }
+};
+
+void expect_whole(const std::vector<Sound>& drops) {
     for (const Sound& d : drops) {
         EXPECT_NEAR(d.seconds, 1.0, 0.01);
         EXPECT_EQ(d.holes, 0);
     }
+}
+
+TEST(EndToEndSound, aOneSecondSamplePlaysWholeOnADeviceOfItsOwnPaceTwiceInARow) {
+    DiskSession d;
+    ASSERT_TRUE(d.s.started()) << "needs Xvfb, xdotool, x11-apps, x11-utils and netpbm (./test.sh installs them)";
+    d.s.key("space", 600);  // play starts
+    d.s.key("Down", 1500);  // a hard drop, and its sound
+    d.s.key("Down", 1500);
+    const std::vector<Sound> drops = d.drops();
+    ASSERT_EQ(drops.size(), 2u);
+    expect_whole(drops);
+}
+
+TEST(EndToEndSound, theDeviceRestsWhileNothingSoundsAndTheNextSoundPlaysWhole) {
+    DiskSession d;
+    ASSERT_TRUE(d.s.started()) << "needs Xvfb, xdotool, x11-apps, x11-utils and netpbm (./test.sh installs them)";
+    d.s.key("space", 3000);  // play starts; no sound for three seconds
+    EXPECT_FALSE(d.device_open());
+    d.s.key("Down", 300);
+    EXPECT_TRUE(d.device_open());
+    d.s.wait_ms(1500);
+    const std::vector<Sound> drops = d.drops();
+    ASSERT_EQ(drops.size(), 1u);
+    expect_whole(drops);
+    d.s.wait_ms(2500);
+    EXPECT_FALSE(d.device_open());
 }
 
 }  // namespace

@@ -241,6 +241,18 @@ double Session::cpu_seconds() const {
     return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+std::vector<std::string> Session::thread_names() const {
+    std::vector<std::string> names;
+    const std::string tasks = "/proc/" + std::to_string(program_pid_) + "/task";
+    std::error_code gone;  // the program ended: no threads
+    for (const auto& task : std::filesystem::directory_iterator(tasks, gone)) {
+        std::ifstream f(task.path() / "comm");
+        std::string name;
+        if (std::getline(f, name)) names.push_back(name);
+    }
+    return names;
+}
+
 // What a window manager sends when the user clicks the close button.
 void Session::close_window() const {
     Display* d = XOpenDisplay(nullptr);

@@ -65,6 +65,8 @@ public:
     void tap(int x, int y, int button = 1);
     // Processor seconds the program has used so far (user and system).
     double cpu_seconds() const;
+    // The names of the program's threads.
+    std::vector<std::string> thread_names() const;
     void signal(int sig) const;
     // The window's close button, as a window manager reports it.
     void close_window() const;

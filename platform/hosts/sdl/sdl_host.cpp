@@ -208,17 +208,27 @@ bool SdlHost::open_audio() {
     return audio_wanted_;
 }
 
+namespace {
+
+SDL_AudioSpec wanted_audio(std::deque<float>& queue, int rate, int samples) {
+    SDL_AudioSpec want{};
+    want.freq = rate;
+    want.format = AUDIO_F32SYS;
+    want.channels = 1;
+    want.samples = static_cast<Uint16>(samples);
+    want.callback = take_buffer;
+    want.userdata = &queue;
+    return want;
+}
+
+}  // namespace
+
 void SdlHost::open_audio_device() {
     if (!audio_wanted_ || audio_tried_) return;
     audio_tried_ = true;
     if (quietly([] { return SDL_InitSubSystem(SDL_INIT_AUDIO); }) != 0) return;
-    SDL_AudioSpec want{}, have{};
-    want.freq = 48000;
-    want.format = AUDIO_F32SYS;
-    want.channels = 1;
-    want.samples = 2048;  // about 43 ms a buffer: the device's thread wakes seldom
-    want.callback = take_buffer;
-    want.userdata = &audio_queue_;
+    // About 43 ms a buffer: the device's thread wakes seldom.
+    SDL_AudioSpec want = wanted_audio(audio_queue_, 48000, 2048), have{};
     // The device's own rate: the machine renders for it, SDL converts nothing.
     audio_ = quietly([&] { return SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE); });
     if (!audio_) {
@@ -227,7 +237,44 @@ void SdlHost::open_audio_device() {
     }
     audio_rate_ = have.freq;
     audio_buffer_ = have.samples > 0 ? have.samples : want.samples;
+    audio_empty_since_us_ = -1;
     SDL_PauseAudioDevice(audio_, 0);
+}
+
+// An open device's thread takes a buffer of silence every 43 ms, and the
+// sound server mixes it, for as long as it stays open: once nothing was
+// queued for a while it closes, on a thread of its own, since the close waits
+// for the device's thread to take its last buffer.
+void SdlHost::rest_audio_if_idle() {
+    if (!audio_) return;
+    SDL_LockAudioDevice(audio_);
+    const bool empty = audio_queue_.empty();
+    SDL_UnlockAudioDevice(audio_);
+    const int64_t now = steady_us();
+    if (!empty || audio_empty_since_us_ < 0) {
+        audio_empty_since_us_ = empty ? now : -1;
+        return;
+    }
+    if (now - audio_empty_since_us_ < audio_rest_after_us) return;
+    audio_closer_ = std::thread([device = audio_] { SDL_CloseAudioDevice(device); });
+    audio_ = 0;
+    audio_resting_ = true;
+}
+
+// A resting device opens again as it was: the same rate and buffer, which
+// the machine rendered for; SDL converts should the output have changed.
+// False when it cannot open: the sounds then take their time in silence.
+bool SdlHost::wake_audio() {
+    if (!audio_resting_) return audio_ != 0;
+    if (audio_closer_.joinable()) audio_closer_.join();
+    audio_resting_ = false;
+    audio_queue_.clear();
+    SDL_AudioSpec want = wanted_audio(audio_queue_, audio_rate_, audio_buffer_), have{};
+    audio_ = quietly([&] { return SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0); });
+    if (!audio_) return false;
+    audio_empty_since_us_ = -1;
+    SDL_PauseAudioDevice(audio_, 0);
+    return true;
 }
 
 int SdlHost::audio_rate() {
@@ -242,14 +289,15 @@ int SdlHost::audio_buffer() {
 
 bool SdlHost::audio_heard() {
     open_audio_device();
-    return audio_ != 0;
+    return wake_audio();
 }
 
 void SdlHost::close_audio() {
-    if (!audio_) return;
-    SDL_CloseAudioDevice(audio_);
+    if (audio_closer_.joinable()) audio_closer_.join();
+    if (audio_) SDL_CloseAudioDevice(audio_);
     audio_ = 0;
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    audio_resting_ = false;
+    if (SDL_WasInit(SDL_INIT_AUDIO)) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 int64_t SdlHost::now_us() { return start_local_us_ + (steady_us() - start_steady_us_); }
@@ -265,12 +313,30 @@ void SdlHost::pump(int64_t timeout_us) {
     // each look is a round to the X server. Within half a millisecond of the
     // last look nothing a person does can have arrived that matters.
     if (timeout_us <= 0 && now - last_look_us_ < look_again_after_us) return;
+    rest_audio_if_idle();
     const int64_t pads_due = pads_.update(now);
     if (pads_due != INT64_MAX) timeout_us = std::min(timeout_us, pads_due - now);
     SDL_Event event;
-    bool got = SDL_PollEvent(&event);
-    if (!got && timeout_us > 0) got = wait_event(event, timeout_us);
-    for (; got; got = SDL_PollEvent(&event)) handle(event);
+    SDL_PumpEvents();
+    bool got = next_event(event);
+    if (!got && timeout_us > 0) {
+        // A held key brings the window system's own repeats, which the
+        // machine ignores: the wait goes on through them instead of waking
+        // the program. Anything else ends it, and so does a signal.
+        const int64_t until = now + timeout_us;
+        for (int64_t left = timeout_us; left > 0; left = until - steady_us()) {
+            got = wait_event(event, left);
+            if (!got || !ignored(event)) break;
+            bool news = false;
+            for (; got; got = next_event(event)) {
+                news = news || !ignored(event);
+                handle(event);
+            }
+            keys_.flush();
+            if (news) break;
+        }
+    }
+    for (; got; got = next_event(event)) handle(event);
     keys_.flush();
     // A wait that ended found the queue empty at its end: that is the last look.
     last_look_us_ = steady_us();
@@ -285,7 +351,27 @@ bool SdlHost::wait_event(SDL_Event& event, int64_t timeout_us) {
     if (x_fd_ < 0) return SDL_WaitEventTimeout(&event, static_cast<int>((timeout_us + 999) / 1000));
     pollfd p{x_fd_, POLLIN, 0};
     const timespec t{static_cast<time_t>(timeout_us / 1'000'000), static_cast<long>(timeout_us % 1'000'000 * 1000)};
-    return ppoll(&p, 1, &t, nullptr) > 0 && SDL_PollEvent(&event);
+    if (ppoll(&p, 1, &t, nullptr) <= 0) return false;
+    SDL_PumpEvents();
+    return next_event(event);
+}
+
+// The next event SDL has collected. Each collection reads the connection
+// until it has nothing more; a look that would not wait for anything
+// is not repeated per event.
+bool SdlHost::next_event(SDL_Event& event) {
+    return SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1;
+}
+
+// Events the machine makes nothing of: the X events behind SDL's own, and a
+// held key's repeats with their text.
+bool SdlHost::ignored(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_SYSWMEVENT: return true;
+    case SDL_KEYDOWN: repeat_text_ = event.key.repeat != 0; return repeat_text_;
+    case SDL_TEXTINPUT: return repeat_text_;
+    default: repeat_text_ = false; return false;
+    }
 }
 
 void SdlHost::handle(const SDL_Event& event) {
@@ -486,7 +572,7 @@ void SdlHost::first_frame_shown() {
 
 void SdlHost::queue_audio(const float* samples, size_t count) {
     if (count == 0) return;
-    if (audio_) {
+    if (wake_audio()) {
         SDL_LockAudioDevice(audio_);
         audio_queue_.insert(audio_queue_.end(), samples, samples + count);
         SDL_UnlockAudioDevice(audio_);

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <thread>
 
 #include "platform/host.h"
 #include "platform/machine.h"
@@ -65,10 +66,14 @@ private:
     int to_screen_x(int window_x) const;
     int to_screen_y(int window_y) const;
     void handle(const SDL_Event& event);
+    bool ignored(const SDL_Event& event);
     void note_x_event(const SDL_SysWMmsg& msg);
     int64_t button_time(const SDL_MouseButtonEvent& button);
     bool wait_event(SDL_Event& event, int64_t timeout_us);
+    static bool next_event(SDL_Event& event);
     void open_audio_device();
+    void rest_audio_if_idle();
+    bool wake_audio();
     void first_frame_shown();
     static bool direct(const SDL_Surface* surface, const Layout& l);
     static SDL_Rect window_rect(const Layout& l, const SDL_Rect& src);
@@ -85,7 +90,11 @@ private:
     std::array<uint8_t, 16> table_palette_{};
     Layout shown_;                  // the layout of the last present
     PointerBox pointer_;            // where the pointer was drawn
-    SDL_AudioDeviceID audio_ = 0;
+    SDL_AudioDeviceID audio_ = 0;  // 0 while the device rests, or without one
+    static constexpr int64_t audio_rest_after_us = 2'000'000;
+    bool audio_resting_ = false;  // closed after two quiet seconds; opens for the next sound
+    int64_t audio_empty_since_us_ = -1;  // steady time the queue was first seen empty
+    std::thread audio_closer_;    // closes the resting device
     bool audio_wanted_ = false;   // the machine has a sound card
     bool audio_tried_ = false;    // the device was opened, or failed to
     int audio_rate_ = 48000;      // the device's own rate once it opened
@@ -94,6 +103,7 @@ private:
     int64_t silent_end_us_ = 0;   // without a device: when the queued sound would end
     bool frame_shown_ = false;    // the first frame reached the window
     KeyMapper keys_;
+    bool repeat_text_ = false;    // the text input that follows is a repeat's
     Gamepads pads_;
     static constexpr int64_t look_again_after_us = 500;
     int64_t last_look_us_ = INT64_MIN / 2;  // steady time of the last look at the event queue
