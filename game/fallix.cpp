@@ -137,8 +137,14 @@ void settle() {
 // The busy wait of play mode: an event, or the fall interval over.
 void waitforevent(double interval) {
     toolkit::activewindow(0);
-    while (!toolkit::pressed() && toolkit::showtime(st.tim) <= interval) {
+    // The wait reads the clock for its end alone; a paused game, past it,
+    // goes round the cycle for input alone, so the machine sleeps between.
+    for (;;) {
+        if (!st.play && toolkit::showtime(st.tim) > interval) toolkit::clock_wanted_for_blanker();
+        else toolkit::clock_wanted_after(st.tim, interval);
+        if (toolkit::pressed() || toolkit::showtime(st.tim) > interval) break;
     }
+    if (st.play) toolkit::clock_wanted_always();  // the next piece's start waits for the tick
 }
 
 void gravity(double interval) {

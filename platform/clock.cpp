@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/clock.h"
 
+#include <algorithm>
+
 #include "platform/machine.h"
 #include "platform/poll.h"
 #include "platform/sound.h"
@@ -20,6 +22,17 @@ int32_t ticks_at(int64_t us_since_midnight) {
     return static_cast<int32_t>(static_cast<__int128>(us_since_midnight) * 1193182 /
                                 (static_cast<__int128>(65536) * 1'000'000));
 }
+
+// The local time at which the tick `ahead` after the current one begins;
+// midnight at the latest, when the count starts again.
+int64_t tick_begins_us(int64_t now, int32_t ahead) {
+    int64_t day_start = now - since_midnight(now);
+    int64_t tick = int64_t{ticks_at(since_midnight(now))} + ahead;
+    // First microsecond whose tick count reaches `tick` (ceiling division).
+    __int128 num = static_cast<__int128>(tick) * 65536 * 1'000'000;
+    int64_t us = static_cast<int64_t>((num + 1193182 - 1) / 1193182);
+    return day_start + (us >= us_per_day ? us_per_day : us);
+}
 }  // namespace
 
 int32_t bios_ticks() {
@@ -31,14 +44,17 @@ int32_t bios_ticks() {
     return t;
 }
 
-int64_t next_tick_us(int64_t now) {
-    int64_t day_start = now - since_midnight(now);
-    int64_t next = ticks_at(since_midnight(now)) + 1;
-    // First microsecond whose tick count reaches `next` (ceiling division).
-    __int128 num = static_cast<__int128>(next) * 65536 * 1'000'000;
-    int64_t us = static_cast<int64_t>((num + 1193182 - 1) / 1193182);
-    return day_start + (us >= us_per_day ? us_per_day : us);
+int64_t next_tick_us(int64_t now) { return tick_begins_us(now, 1); }
+
+void wake_for_tick(int32_t tick) {
+    Machine& m = machine();
+    const int64_t now = m.host->now_us();
+    const int64_t ahead = std::max<int64_t>(1, int64_t{tick} - ticks_at(since_midnight(now)));
+    const int64_t at = tick_begins_us(now, static_cast<int32_t>(std::min<int64_t>(ahead, INT32_MAX)));
+    if (m.tick_wake_us == 0 || at < m.tick_wake_us) m.tick_wake_us = at;
 }
+
+void wake_at_every_tick() { machine().tick_wake_us = 0; }
 
 void delay_ms(unsigned ms) {
     Machine& m = machine();

@@ -15,6 +15,14 @@ int32_t bios_ticks();
 // The local time (Host::now_us) at which the tick after `now` begins.
 int64_t next_tick_us(int64_t now);
 
+// The loop that polls now looks at the clock again only when the tick count
+// reaches `tick` (its wait ends then): until then its polls that find nothing
+// new sleep through the ticks between instead of waking for each. Of several
+// such ticks the earliest holds. New input ends them, as does
+// wake_at_every_tick.
+void wake_for_tick(int32_t tick);
+void wake_at_every_tick();
+
 // Waits ms milliseconds; input typed meanwhile is kept.
 void delay_ms(unsigned ms);
 

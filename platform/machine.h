@@ -204,6 +204,7 @@ struct Machine {
     uint32_t arrivals_seen = 0;          // input_arrivals at the previous poll
     bool mouse_due_seen = false;         // a due mouse transition waited at the previous poll
     int32_t last_tick_read = -1;
+    int64_t tick_wake_us = 0;            // the program looks at the clock next then; 0: at every tick
     Host* host = nullptr;
 };
 

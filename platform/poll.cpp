@@ -56,10 +56,13 @@ int64_t present_due() {
 }
 
 // The earliest moment at which a sleeping poll loop could see a change
-// without new input: the next clock tick, a key repeat, a due present.
+// without new input: the next clock tick (or the tick it waits for), a key
+// repeat, a due present.
 int64_t next_deadline(int64_t now) {
     Machine& m = the_machine;
-    int64_t when = std::min(next_tick_us(now), present_due());
+    // The next tick, or the one the program said it looks at next.
+    const int64_t tick = std::max(next_tick_us(now), m.tick_wake_us);
+    int64_t when = std::min(tick, present_due());
     if (m.kbd.held_scan >= 0 && m.kbd.held_word >= 0) when = std::min(when, m.kbd.next_repeat_us);
     when = std::min(when, next_mouse_transition_us(now));
     return std::max(when, now);
@@ -76,6 +79,7 @@ bool input_arrived(int64_t now) {
     const bool news = m.input_arrivals != m.arrivals_seen || (due && !m.mouse_due_seen);
     m.arrivals_seen = m.input_arrivals;
     m.mouse_due_seen = due;
+    if (news) m.tick_wake_us = 0;  // what the program does next may watch every tick
     return news;
 }
 

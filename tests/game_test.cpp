@@ -4,6 +4,7 @@
 // panel, the Experts scroll keys, loading and the end of a game.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <csignal>
 #include <fstream>
@@ -21,6 +22,7 @@
 #include "game/menus.h"
 #include "game/sound.h"
 #include "platform/clock.h"
+#include "platform/graph.h"
 #include "platform/input.h"
 #include "platform/machine.h"
 #include "platform/signals.h"
@@ -215,7 +217,7 @@ TEST_F(GameLoop, aHardDropWorksOnlyAfterTheFirstStepDown) {
     at_start([&] {
         host.key(keys::space, 0);
         when([] { return gameloop.settled == 1 && st.z == zmax; }, [&] {
-            high_before = st.high; fprintf(stderr, "DBG col=%d next=%d z=%d s=%d\n", st.col, st.nextcol, st.z, st.s);
+            high_before = st.high;
             host.key(keys::down, 0);
             host.after(100 * ms, [&] { at_once = st; });
             when([] { return st.play && st.z == zmax - 1; }, [&] {
@@ -385,6 +387,36 @@ TEST_F(GameLoop, pageKeysScrollTheExpertsListInTwenties) {
     EXPECT_GT(black[0], 0) << "the experts proper are black";
     EXPECT_EQ(black[1], 0) << "places 21 to 40 are grey";
     EXPECT_EQ(black[2], 0);
+}
+
+// The game's loops read the clock for their own ends alone, so the machine
+// sleeps through the ticks between (a window's program wakes from each sleep):
+// a paused game waits for input and the blanker, a falling piece for its steps.
+TEST_F(GameLoop, thePausedGameSleepsUntilTheBlankerAndAFallingPieceUntilItsSteps) {
+    int paused_sleeps = -1, playing_sleeps = -1;
+    std::array<uint8_t, 16> before_blanker{}, blanked{};
+    at_start([&] {
+        toolkit::in.idletime = toolkit::ticks() - 3281 + 91;  // the blanker is due in 5 s
+        const int paused_from = host.sleeps();
+        host.after(4 * second, [&] {
+            paused_sleeps = host.sleeps() - paused_from;
+            before_blanker = platform::getpalette();
+        });
+        host.after(5'200 * ms, [&] { blanked = platform::getpalette(); });
+        host.key(keys::esc, 5'500 * ms);  // wakes the blanker
+        host.key(keys::space, 6 * second);
+        host.after(7 * second, [&] {
+            const int playing_from = host.sleeps();
+            host.after(3 * second, [&, playing_from] { playing_sleeps = host.sleeps() - playing_from; });
+        });
+        host.key(keys::f5, 10'500 * ms);
+    });
+    EXPECT_EQ(run(), 0);
+    EXPECT_LT(paused_sleeps, 10) << "not one a tick (73)";
+    EXPECT_NE(before_blanker, blanked) << "the blanker came";
+    EXPECT_EQ(blanked[0], 0);
+    // A step every 6 ticks at level 1: its wait, and the next tick's start.
+    EXPECT_LE(playing_sleeps, 20) << "not one a tick (55)";
 }
 
 TEST_F(GameLoop, f9WhilePausedRedrawsTheMarkAtOnce) {

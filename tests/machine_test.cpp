@@ -76,6 +76,30 @@ TEST_F(Bench, aSleepingWaitWakesAtOnceForNewInputWhileOlderInputWaitsUnread) {
     EXPECT_LT(host.time_us() - typed, 1'000) << "the key is seen when it arrives, not at the next tick";
 }
 
+// A loop that says which tick it waits for sleeps through the ticks before
+// it; the earliest it names holds, and new input ends it.
+TEST_F(Bench, aLoopThatNamesItsTickSleepsThroughTheTicksBetween) {
+    const int32_t start = bios_ticks();
+    int before = host.sleeps();
+    wake_for_tick(start + 30);
+    wake_for_tick(start + 10);
+    while (bios_ticks() < start + 10) {
+    }
+    EXPECT_LE(host.sleeps() - before, 2) << "not a wake-up a tick";
+    EXPECT_EQ(bios_ticks(), start + 10) << "the earlier tick holds";
+
+    wake_for_tick(start + 40);
+    const int64_t typed = host.time_us() + 100'000;
+    host.after(100'000, [] { key_press(0x1E, 0x1E61); });
+    while (!keypressed() && bios_ticks() < start + 40) {
+    }
+    EXPECT_LT(host.time_us() - typed, 1'000) << "the key is seen when it arrives";
+    const int32_t t = bios_ticks();
+    while (bios_ticks() == t) {
+    }
+    EXPECT_EQ(bios_ticks(), t + 1) << "after the key every tick counts again";
+}
+
 TEST_F(Bench, aWaitShowsTheFrameDueWithinItAtItsStartAndSleepsThrough) {
     start_toolkit();
     present_now();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "toolkit/screen/input.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
@@ -234,6 +235,32 @@ void starttime(int32_t& t) {
 double showtime(int32_t t) {
     return static_cast<int32_t>(static_cast<uint32_t>(ticks()) + static_cast<uint32_t>(t)) / 18.23;
 }
+
+namespace {
+
+// The blanker comes at the first idle check more than idle_ticks after the
+// idle time. Without an idle time, which the next check takes, nothing is
+// known: every tick counts.
+bool wake_for_blanker() {
+    wake_at_every_tick();
+    if (in.idletime == 0) return false;
+    wake_for_tick(static_cast<int32_t>(static_cast<uint32_t>(in.idletime) + idle_ticks + 1));
+    return true;
+}
+
+}  // namespace
+
+void clock_wanted_after(int32_t t, double seconds) {
+    if (!wake_for_blanker()) return;
+    // The first count of ticks that showtime's own division puts past `seconds`.
+    int32_t elapsed = std::max(0, static_cast<int32_t>(std::floor(seconds * 18.23)) - 1);
+    while (elapsed / 18.23 <= seconds) ++elapsed;
+    wake_for_tick(static_cast<int32_t>(static_cast<uint32_t>(-t) + static_cast<uint32_t>(elapsed)));
+}
+
+void clock_wanted_for_blanker() { wake_for_blanker(); }
+
+void clock_wanted_always() { wake_at_every_tick(); }
 
 void night() {
     int16_t key_before = in.key;

@@ -54,6 +54,14 @@ bool areaw(uint16_t x, uint16_t y, uint16_t dx, uint16_t dy);
 int32_t ticks();
 void starttime(int32_t& t);
 double showtime(int32_t t);
+// The caller's loop polls for input until showtime(t) passes `seconds`, and
+// reads the clock for nothing else: the machine may sleep until then, or
+// until the blanker is due, instead of waking at every tick. Holds until
+// the next event, or until clock_wanted_always.
+void clock_wanted_after(int32_t t, double seconds);
+// The same for a loop that waits for input alone.
+void clock_wanted_for_blanker();
+void clock_wanted_always();
 void night();
 void beep();
 

@@ -126,6 +126,7 @@ bool HeadlessHost::deliver_due() {
 
 void HeadlessHost::pump(int64_t timeout_us) {
     if (deliver_due() || timeout_us <= 0) return;
+    ++sleeps_;
     int64_t until = now_ + timeout_us;
     if (!script_.empty()) until = std::min(until, script_.front().at);
     now_ = until;

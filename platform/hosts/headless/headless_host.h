@@ -65,6 +65,8 @@ public:
     void resume();
 
     int presents() const { return presents_; }
+    // The waits in which the program slept, as a window's program wakes from them.
+    int sleeps() const { return sleeps_; }
     // The framebuffer as the first present showed it.
     std::vector<uint8_t> first_frame;
     // Every sample the machine queued at rate, while the host records
@@ -118,6 +120,7 @@ private:
     void take_buffer();
 
     int64_t now_ = 0;
+    int sleeps_ = 0;
     bool delivering_ = false;
     int64_t event_time_ = 0;        // the time of the event being handed on
     std::deque<float> device_queue_;
