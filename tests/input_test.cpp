@@ -222,6 +222,32 @@ TEST_F(InputPoll, theBlankerStartsAfter3281IdleTicks) {
     EXPECT_EQ(platform::getpalette(), palette);
 }
 
+// A wait for input alone sleeps until it comes, not a wake-up a tick; the
+// blanker still comes at its time.
+TEST_F(InputPoll, aWaitForInputSleepsUntilItComesAndTheBlankerKeepsItsTime) {
+    EXPECT_FALSE(pressed());  // the idle time is taken
+    host.key(keys::ch('x'), 4'000'000);
+    const int before = host.sleeps();
+    const int64_t start = host.time_us();
+    wait_event();
+    EXPECT_EQ(in.key, 'x');
+    EXPECT_LT(host.time_us() - start - 4'000'000, 1'000) << "seen when it came";
+    EXPECT_LT(host.sleeps() - before, 6) << "not one a tick (73)";
+
+    EXPECT_FALSE(pressed());
+    in.idletime = ticks() - 3281 + 36;  // the blanker is due in 2 s
+    Seen seen;
+    look_during_night(seen, 1'900'000);
+    Seen blanking;
+    look_during_night(blanking, 2'100'000);
+    host.key(keys::ch('y'), 3'000'000);  // the blanker's, which ends it
+    host.key(keys::ch('z'), 3'500'000);
+    wait_event();
+    EXPECT_EQ(in.key, 'z');
+    EXPECT_NE(seen.palette, blanked());
+    EXPECT_EQ(blanking.palette, blanked());
+}
+
 TEST_F(InputPoll, theBlankerWaitsForTheWholeIdlePeriod) {
     in.idletime = ticks() - 3270;
     int32_t began = in.idletime;

@@ -251,6 +251,15 @@ TEST_F(InputField, replacingAfterAClickShowsOnlyTheNewText) {
     EXPECT_EQ(count(cell_x(3), fy - 3, fx + 8 * fw, fy + 10, text_colour), 0) << "nothing left of the old text";
 }
 
+TEST_F(InputField, aFieldLeftAloneWakesForTheCaretsBlinksOnly) {
+    std::string text;
+    click_then(inside_x, inside_y, {});
+    host.key(keys::enter, 5'000'000);
+    const int before = host.sleeps();
+    edit(text);
+    EXPECT_LT(host.sleeps() - before, 25) << "two blinks a second, not a wake-up a tick (91)";
+}
+
 TEST_F(InputField, theCaretBlinksSevenTenthsOnThreeTenthsOff) {
     std::string text;
     const int caret_x = fx - 1, caret_y = fy + 3;

@@ -125,8 +125,12 @@ struct Field {
 
     void wait_event() {
         mouse_cursor(true);
-        do blinkcaret(true);
-        while (!pressed());
+        // The clock matters for the caret's next blink (and the blanker) only.
+        do {
+            blinkcaret(true);
+            clock_wanted_after(timer, in.caret_shown ? caret_on_seconds : caret_off_seconds);
+        } while (!pressed());
+        clock_wanted_always();
         blinkcaret(false);
         mouse_cursor(false);
     }

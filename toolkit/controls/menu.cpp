@@ -270,8 +270,9 @@ void sub_key(Sub& m) {
 bool ends_sub(int16_t code) { return code == k_enter || code == k_esc || code == k_left || code == k_right; }
 
 void wait_press() {
-    while (!pressed()) {
-    }
+    do clock_wanted_for_blanker();
+    while (!pressed());
+    clock_wanted_always();
 }
 
 }  // namespace

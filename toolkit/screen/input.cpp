@@ -204,8 +204,10 @@ bool pressed() {
 }
 
 void wait_event() {
-    while (!pressed() && in.key != ev_left_held) {
-    }
+    // Input alone ends the wait: the clock matters for the blanker only.
+    do clock_wanted_for_blanker();
+    while (!pressed() && in.key != ev_left_held);
+    clock_wanted_always();
 }
 
 void discard_events() {

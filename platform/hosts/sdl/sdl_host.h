@@ -91,8 +91,8 @@ private:
     Layout shown_;                  // the layout of the last present
     PointerBox pointer_;            // where the pointer was drawn
     SDL_AudioDeviceID audio_ = 0;  // 0 while the device rests, or without one
-    static constexpr int64_t audio_rest_after_us = 2'000'000;
-    bool audio_resting_ = false;  // closed after two quiet seconds; opens for the next sound
+    static constexpr int64_t audio_rest_after_us = 1'000'000;
+    bool audio_resting_ = false;  // closed after a quiet second; opens for the next sound
     int64_t audio_empty_since_us_ = -1;  // steady time the queue was first seen empty
     std::thread audio_closer_;    // closes the resting device
     bool audio_wanted_ = false;   // the machine has a sound card
