@@ -50,9 +50,9 @@ async function measure(what, browserPid) {
   return share;
 }
 
-// How the page keeps time while paused: the program's waits over 5 s, how
-// many ended a second, and how late those that ran their full length ended.
-async function waitsReport(p) {
+// How the page keeps time: the program's waits over 5 s, how many ended a
+// second, and how late those that ran their full length ended.
+async function waitsReport(p, what) {
   const w = await p.evaluate(async () => {
     const wait = Module.host.wait, late = [];
     let ended = 0;
@@ -70,8 +70,10 @@ async function waitsReport(p) {
     const at = q => late[Math.min(late.length - 1, Math.floor(late.length * q))];
     return { perSecond: ended / 5, p50: at(0.5), p99: at(0.99), max: late[late.length - 1], early: late.filter(x => x < 0).length };
   });
-  console.log(`${'waits, paused:'.padEnd(28)} ${w.perSecond.toFixed(1)} a second, ended late by ${w.p50.toFixed(2)} ms ` +
-              `(median), ${w.p99.toFixed(2)} ms (99 %), ${w.max.toFixed(2)} ms at most; ${w.early} early`);
+  const label = `waits, ${what}:`.padEnd(28);
+  if (w.max === undefined) console.log(`${label} ${w.perSecond.toFixed(1)} a second, none ran its full length`);
+  else console.log(`${label} ${w.perSecond.toFixed(1)} a second, ended late by ${w.p50.toFixed(2)} ms ` +
+                   `(median), ${w.p99.toFixed(2)} ms (99 %), ${w.max.toFixed(2)} ms at most; ${w.early} early`);
 }
 
 // Runs fn with a fresh headless browser showing the page at address.
@@ -102,7 +104,7 @@ try {
     await p.click('#screen');  // a click, as a person starts: the page may sound from now on
     await sleep(1000);
     page.paused = await measure('paused, nothing typed:', pid);
-    await waitsReport(p);
+    await waitsReport(p, 'paused');
     await p.keyboard.press('Escape');
     await p.keyboard.press('Enter');
     await sleep(1000);
@@ -112,6 +114,7 @@ try {
     await p.keyboard.press('Space');
     await sleep(1000);
     page.playing = await measure('playing at level 1:', pid);
+    await waitsReport(p, 'playing');
   });
   if (existsSync(path.join(top, 'build-web/bench/web_idle.html'))) {
     console.log('The least Emscripten page, sleeping to each tick:');

@@ -194,6 +194,17 @@ before(async () => {
     };
     let plugged = false;
     navigator.getGamepads = () => [plugged ? pad : null, null, null, null];
+    // The listeners for pads: a browser looks for pads while there are any.
+    window.padListeners = 0;
+    const add = window.addEventListener, remove = window.removeEventListener;
+    window.addEventListener = function (type, ...rest) {
+      if (/^gamepad/.test(type)) ++window.padListeners;
+      return add.call(this, type, ...rest);
+    };
+    window.removeEventListener = function (type, ...rest) {
+      if (/^gamepad/.test(type)) --window.padListeners;
+      return remove.call(this, type, ...rest);
+    };
     window.scriptedPad = {
       plugIn() {
         plugged = true;
@@ -280,8 +291,12 @@ test('the browser\'s shortcuts pass, the game\'s keys are kept', async () => {
   await page.keyboard.press('Space');  // playing again
 });
 
-test('a pad moves the piece, as the window\'s pads do', async () => {
+test('a pad moves the piece once the Game controller switch is on, as the window\'s pads do', async () => {
   await sleep(200);
+  assert.equal(await page.evaluate(() => window.padListeners), 0, 'nobody listens for pads before');
+  await page.check('#pads');
+  assert.equal(await page.evaluate(() => window.padListeners), 2, 'pads coming and going');
+  await page.locator('#screen').focus();
   const before = await canvas();
   await page.evaluate(() => window.scriptedPad.plugIn());
   for (const button of [14, 13]) {  // D-pad left, then down: the piece drops
@@ -292,6 +307,10 @@ test('a pad moves the piece, as the window\'s pads do', async () => {
   }
   await sleep(400);
   assert.ok(changed(before, await canvas(), 180, 300, 380, 450) > 100, 'the piece lies at the bottom of the well');
+  await page.uncheck('#pads');
+  assert.equal(await page.evaluate(() => window.padListeners), 0, 'switched off, nobody listens');
+  assert.equal(await page.evaluate(() => localStorage.getItem('tumblox game controller')), 'off', 'kept for the next visit');
+  await page.locator('#screen').focus();
 });
 
 test('Esc, Return opens the File menu; clicks are answered', async () => {

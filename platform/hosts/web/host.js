@@ -24,6 +24,7 @@ Module.host = (function () {
   let resume = null, timer = null, deadline = 0;
   const channel = new MessageChannel();
   let waits = 0, woken = false;  // messages name their wait, so a late one ends no other
+  let wokenBetween = false;
   channel.port1.onmessage = e => {
     if (e.data === waits) untilDeadline();
   };
@@ -342,7 +343,8 @@ Module.host = (function () {
     // input event have been handled too. A wait of 0 only yields.
     wait(timeoutMs) {
       ++waits;
-      woken = endCode >= 0;
+      woken = endCode >= 0 || wokenBetween;
+      wokenBetween = false;
       deadline = performance.now() + Math.max(0, timeoutMs);
       return new Promise(r => {
         resume = r;
@@ -351,6 +353,9 @@ Module.host = (function () {
       });
     },
     wake() {
+      // An event the page handed on while the program ran ends its next
+      // wait at once: that wait may be long.
+      if (!resume) wokenBetween = true;
       if (!resume || woken) return;
       woken = true;
       channel.port2.postMessage(waits);
@@ -358,6 +363,16 @@ Module.host = (function () {
     // An end asked from outside, or -1.
     endRequest() {
       return endCode;
+    },
+    // The page's "Game controller" switch (Module.padsWanted): while a page
+    // listens for controllers the browser looks for them many times a
+    // second, so the program listens only while it is on.
+    padsWanted() {
+      return Module.padsWanted === true;
+    },
+    usePads(on) {
+      Module.padsWanted = on;
+      if (running && endCode < 0 && Module._tumblox_use_pads) Module._tumblox_use_pads(on ? 1 : 0);
     },
     // A key of the page's own controls (the touch screen's buttons), sent as
     // the keyboard sends it: type 'keydown' or 'keyup', the DOM code and key.

@@ -220,6 +220,31 @@ document.getElementById('upload').addEventListener('change', e => {
   if (file) addFile(file);
 });
 
+// ---- The game controller switch ---------------------------------------
+// Off until the player turns it on, and kept for the next visit: a browser
+// that a page listens to for controllers keeps looking for them.
+const padsSwitch = document.getElementById('pads');
+const padsKey = 'tumblox game controller';
+
+function storedPadsSwitch() {
+  try {
+    return localStorage.getItem(padsKey) === 'on';
+  } catch (e) {
+    return false;  // no storage: off until switched on
+  }
+}
+
+padsSwitch.checked = storedPadsSwitch();
+padsSwitch.addEventListener('change', () => {
+  try {
+    localStorage.setItem(padsKey, padsSwitch.checked ? 'on' : 'off');
+  } catch (e) {
+    // kept for this visit only
+  }
+  if (Module.host) Module.host.usePads(padsSwitch.checked);
+  else Module.padsWanted = padsSwitch.checked;
+});
+
 // ---- The end --------------------------------------------------------------
 document.getElementById('restart').addEventListener('click', () => location.reload());
 
@@ -234,6 +259,7 @@ function showClosing(code, lines) {
 
 // ---- The start ------------------------------------------------------------
 window.Module = {
+  padsWanted: padsSwitch.checked,
   onFiles: showFiles,
   onFirstPicture: pictureShown,
   onClose: showClosing,

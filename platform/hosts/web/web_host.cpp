@@ -35,6 +35,7 @@ EM_JS(double, host_audio_pending_us, (), { return Module.host.audioPendingUs(); 
 EM_JS(int, host_audio_heard, (), { return Module.host.audioHeard() ? 1 : 0; });
 EM_JS(void, host_drop_audio, (double keep), { Module.host.dropAudio(keep); });
 EM_JS(int, host_end_request, (), { return Module.host.endRequest(); });
+EM_JS(int, host_pads_wanted, (), { return Module.host.padsWanted() ? 1 : 0; });
 EM_ASYNC_JS(int, host_wait, (double timeout_ms), { return await Module.host.wait(timeout_ms) ? 1 : 0; });
 EM_ASYNC_JS(void, host_close, (int code), { await Module.host.close(code); });
 
@@ -111,7 +112,7 @@ bool WebHost::open_video() {
         emscripten_set_mousedown_callback("#screen", nullptr, true, on_mouse_button);
         emscripten_set_mouseup_callback(page, nullptr, true, on_mouse_button);
         emscripten_set_mousemove_callback(page, nullptr, true, on_mouse_move);
-        pads_.listen();
+        if (host_pads_wanted()) use_pads(true);
         listening_ = true;
     }
     pointer_ = {};
@@ -200,6 +201,11 @@ void WebHost::halt(int code) {
     __builtin_unreachable();
 }
 
+void WebHost::use_pads(bool on) {
+    if (on) pads_.listen();
+    else pads_.stop();
+}
+
 namespace {
 WebHost& the_host() {
     static WebHost host;
@@ -211,3 +217,6 @@ WebHost& the_host() {
 Host& desktop_host() { return the_host(); }
 
 }  // namespace platform
+
+// The page's switch turned while the program runs.
+extern "C" EMSCRIPTEN_KEEPALIVE void tumblox_use_pads(int on) { platform::the_host().use_pads(on != 0); }

@@ -39,6 +39,8 @@ public:
     [[noreturn]] void halt(int code) override;
 
     DomKeys& keys() { return keys_; }
+    // The page's "Game controller" switch.
+    void use_pads(bool on);
 
     // A mouse event as the page gave it: a move, or a button (-1 for none).
     struct MouseEvent {

@@ -41,6 +41,14 @@ void WebPads::listen() {
     listening_ = true;
 }
 
+void WebPads::stop() {
+    if (!listening_) return;
+    emscripten_set_gamepadconnected_callback(nullptr, true, nullptr);
+    emscripten_set_gamepaddisconnected_callback(nullptr, true, nullptr);
+    for (int i = 0; i < static_cast<int>(pads_.size()); ++i) disconnected(i);
+    listening_ = false;
+}
+
 void WebPads::connected(int index) {
     if (index < 0 || index >= static_cast<int>(pads_.size()) || pads_[index].connected) return;
     pads_[index] = Seen{true};

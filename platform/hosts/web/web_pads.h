@@ -4,6 +4,9 @@
 // buttons by the API's standard mapping, the left stick's horizontal axis.
 // The browser tells no changes, only states, so a connected pad is read
 // after every wait, and waits last at most read_every_us while one is there.
+// A browser that a page listens to for pads looks for them many times a
+// second, whether one is plugged in or not: the page listens only while the
+// player has its "Game controller" switch on.
 #pragma once
 
 #include <array>
@@ -15,8 +18,10 @@ class WebPads {
 public:
     static constexpr int64_t read_every_us = 10'000;
 
-    // Starts listening for pads coming and going.
+    // Starts listening for pads coming and going; stop() ends it, and the
+    // pads seen are unplugged for the machine (their buttons let go).
     void listen();
+    void stop();
     bool any() const { return connected_ > 0; }
     // Hands every change since the last read to the machine.
     void read();
