@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,6 +44,13 @@ public:
     JammedPort(const JammedPort&) = delete;
     JammedPort& operator=(const JammedPort&) = delete;
     bool ready() const { return reader_ >= 0; }
+    // The printout filled the printer's buffer, but for less than one of its
+    // writes: from now on the port takes nothing.
+    bool full() const { return queued() > 4096 - 512; }
+    int queued() const {
+        int n = 0;
+        return reader_ >= 0 && ::ioctl(reader_, FIONREAD, &n) == 0 ? n : -1;
+    }
     void go_away() {
         if (reader_ >= 0) ::close(reader_);
         reader_ = -1;
@@ -59,19 +67,26 @@ TEST(EndToEndPrinter, aJammedPrinterIsNotReadyAfterTheTenSecondTimeOut) {
     ASSERT_TRUE(port.ready());
     const Picture before = s.shot();
     s.key("ctrl+p", 0);
+    // The time-out runs from the write the port did not take; the printout
+    // is rendered before (seconds, in a sanitizer build).
+    const auto pressed = Clock::now();
+    while (!port.full() && seconds_since(pressed) < 8) s.wait_ms(10);
+    ASSERT_TRUE(port.full()) << "the printout reached the port";
     const auto t0 = Clock::now();
     s.wait_ms(8000);
     EXPECT_FALSE(message_box_shows(s, before)) << "the printer had its time-out to take the data";
+    // A screenshot is taken as its look starts; reading it takes a while more.
     double shown_after = 0;
-    while (seconds_since(t0) < 16)
+    for (double at = 0; at < 16; at = seconds_since(t0))
         if (message_box_shows(s, before)) {
-            shown_after = seconds_since(t0);
+            shown_after = at;
             break;
         }
     std::printf("\"Printer not ready\" after %.1f s of a port that takes nothing\n", shown_after);
     std::fflush(stdout);
     RecordProperty("printer_not_ready_after_s", std::to_string(shown_after));
-    EXPECT_GE(shown_after, 10.0);
+    // The port may have filled up before the key press was even back.
+    EXPECT_GE(shown_after, 9.8);
     EXPECT_LT(shown_after, 12.5);
     s.key("Return", 400);
     EXPECT_FALSE(message_box_shows(s, before)) << "Enter closes the box and the game goes on";
