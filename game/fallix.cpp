@@ -138,17 +138,18 @@ void settle() {
 void waitforevent(double interval) {
     toolkit::activewindow(0);
     // The wait reads the clock for its end alone; a paused game, past it,
-    // goes round the cycle for input alone, so the machine sleeps between.
+    // goes round the cycle for input alone (its other steps read no clock),
+    // so the machine sleeps between. The hint ends with the wait.
     for (;;) {
         if (!st.play && toolkit::showtime(st.tim) > interval) toolkit::clock_wanted_for_blanker();
         else toolkit::clock_wanted_after(st.tim, interval);
         if (toolkit::pressed() || toolkit::showtime(st.tim) > interval) break;
     }
-    if (st.play) toolkit::clock_wanted_always();  // the next piece's start waits for the tick
+    toolkit::clock_wanted_always();
 }
 
 void gravity(double interval) {
-    if (toolkit::showtime(st.tim) > interval && fits(st.s, st.z - 1, st.orient) && st.play) {
+    if (st.play && toolkit::showtime(st.tim) > interval && fits(st.s, st.z - 1, st.orient)) {
         --st.z;
         toolkit::starttime(st.tim);
     }
