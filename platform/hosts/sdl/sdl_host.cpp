@@ -316,27 +316,16 @@ void SdlHost::pump(int64_t timeout_us) {
     rest_audio_if_idle();
     const int64_t pads_due = pads_.update(now);
     if (pads_due != INT64_MAX) timeout_us = std::min(timeout_us, pads_due - now);
-    SDL_Event event;
+    // A held key brings the window system's own repeats, which the machine
+    // ignores: the wait goes on through them instead of waking the program.
+    // Anything else ends it, and so does a signal.
     SDL_PumpEvents();
-    bool got = next_event(event);
-    if (!got && timeout_us > 0) {
-        // A held key brings the window system's own repeats, which the
-        // machine ignores: the wait goes on through them instead of waking
-        // the program. Anything else ends it, and so does a signal.
-        const int64_t until = now + timeout_us;
-        for (int64_t left = timeout_us; left > 0; left = until - steady_us()) {
-            got = wait_event(event, left);
-            if (!got || !ignored(event)) break;
-            bool news = false;
-            for (; got; got = next_event(event)) {
-                news = news || !ignored(event);
-                handle(event);
-            }
-            keys_.flush();
-            if (news) break;
-        }
+    bool news = take_events();
+    const int64_t until = now + timeout_us;
+    for (int64_t left = timeout_us; !news && left > 0; left = until - steady_us()) {
+        if (!wait_events(left)) break;
+        news = take_events();
     }
-    for (; got; got = next_event(event)) handle(event);
     keys_.flush();
     // A wait that ended found the queue empty at its end: that is the last look.
     last_look_us_ = steady_us();
@@ -346,21 +335,27 @@ void SdlHost::pump(int64_t timeout_us) {
 // look a handful of system calls; on X the program sleeps on the
 // connection itself, and looks only when something came. (Events that SDL's
 // other threads post wait for the next look: none of them is urgent.)
-bool SdlHost::wait_event(SDL_Event& event, int64_t timeout_us) {
+// False when nothing came in time, or a signal ended the wait.
+bool SdlHost::wait_events(int64_t timeout_us) {
     timeout_us = std::min<int64_t>(timeout_us, 1'000'000'000);
-    if (x_fd_ < 0) return SDL_WaitEventTimeout(&event, static_cast<int>((timeout_us + 999) / 1000));
+    if (x_fd_ < 0) return SDL_WaitEventTimeout(nullptr, static_cast<int>((timeout_us + 999) / 1000)) != 0;
     pollfd p{x_fd_, POLLIN, 0};
     const timespec t{static_cast<time_t>(timeout_us / 1'000'000), static_cast<long>(timeout_us % 1'000'000 * 1000)};
     if (ppoll(&p, 1, &t, nullptr) <= 0) return false;
     SDL_PumpEvents();
-    return next_event(event);
+    return true;
 }
 
-// The next event SDL has collected. Each collection reads the connection
-// until it has nothing more; a look that would not wait for anything
-// is not repeated per event.
-bool SdlHost::next_event(SDL_Event& event) {
-    return SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1;
+// Hands on every event SDL has collected, without looking at the connection
+// again per event; true when one of them was for the machine.
+bool SdlHost::take_events() {
+    SDL_Event event;
+    bool news = false;
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
+        news = news || !ignored(event);
+        handle(event);
+    }
+    return news;
 }
 
 // Events the machine makes nothing of: the X events behind SDL's own, and a

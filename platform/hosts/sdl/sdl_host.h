@@ -69,8 +69,8 @@ private:
     bool ignored(const SDL_Event& event);
     void note_x_event(const SDL_SysWMmsg& msg);
     int64_t button_time(const SDL_MouseButtonEvent& button);
-    bool wait_event(SDL_Event& event, int64_t timeout_us);
-    static bool next_event(SDL_Event& event);
+    bool wait_events(int64_t timeout_us);
+    bool take_events();
     void open_audio_device();
     void rest_audio_if_idle();
     bool wake_audio();
