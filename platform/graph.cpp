@@ -260,18 +260,18 @@ void putimage(int x, int y, const uint8_t* image) {
     ImageHeader h;
     std::memcpy(&h, image, sizeof h);
     const uint8_t* in = image + sizeof h;
-    Limits lim = limits();
+    const Limits lim = limits();
     const Viewport& v = g().view;
-    for (int row = 0; row < h.height; ++row) {
-        int sy = y + row + v.y1;
-        if (sy < lim.y1 || sy > lim.y2) continue;
-        for (int col = 0; col < h.width; ++col) {
-            int sx = x + col + v.x1;
-            if (sx >= lim.x1 && sx <= lim.x2) g().screen[sy * screen_width + sx] = in[row * h.width + col] & 15;
-        }
+    const int left = std::max(x + v.x1, lim.x1), right = std::min(x + v.x1 + h.width - 1, lim.x2);
+    const int top = std::max(y + v.y1, lim.y1), bottom = std::min(y + v.y1 + h.height - 1, lim.y2);
+    if (left > right || top > bottom) return;
+    uint8_t* screen = g().screen.data();
+    for (int sy = top; sy <= bottom; ++sy) {
+        const uint8_t* from = in + (sy - y - v.y1) * h.width + (left - x - v.x1);
+        uint8_t* to = screen + sy * screen_width;
+        for (int sx = left; sx <= right; ++sx) to[sx] = *from++ & 15;
     }
-    touched(std::max(x + v.x1, lim.x1), std::max(y + v.y1, lim.y1), std::min(x + v.x1 + h.width - 1, lim.x2),
-            std::min(y + v.y1 + h.height - 1, lim.y2));
+    touched(left, top, right, bottom);
 }
 
 void settextstyle(int font, int direction, int size) {

@@ -22,12 +22,6 @@ std::array<Rgb, 256> power_on_dac() {
     return dac;
 }
 
-Box Box::joined(const Box& b) const {
-    if (empty()) return b;
-    if (b.empty()) return *this;
-    return {std::min(x1, b.x1), std::min(y1, b.y1), std::max(x2, b.x2), std::max(y2, b.y2)};
-}
-
 namespace {
 // Sending a few pixels more costs less than one more rectangle to send.
 constexpr int64_t part_slack = 32 * 32;
@@ -36,6 +30,9 @@ constexpr int64_t part_slack = 32 * 32;
 void Damage::add(int left, int top, int right, int bottom) {
     const Box b{left, top, right, bottom};
     if (b.empty()) return;
+    // Most marks are pixels of a line or a letter inside a part already.
+    for (int i = 0; i < count; ++i)
+        if (parts[i].holds(left, top, right, bottom)) return;
     const Box around = Box{x1, y1, x2, y2}.joined(b);
     x1 = around.x1, y1 = around.y1, x2 = around.x2, y2 = around.y2;
     // Into the part it grows least; a part of its own when every join

@@ -6,6 +6,7 @@
 // it includes none of them.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <deque>
@@ -23,7 +24,14 @@ struct Box {
     int x1 = 0, y1 = 0, x2 = -1, y2 = -1;  // inclusive; empty while x2 < x1
     bool empty() const { return x2 < x1; }
     int64_t area() const { return empty() ? 0 : int64_t{x2 - x1 + 1} * (y2 - y1 + 1); }
-    Box joined(const Box& b) const;
+    bool holds(int x, int y, int right, int bottom) const {
+        return x >= x1 && y >= y1 && right <= x2 && bottom <= y2;
+    }
+    Box joined(const Box& b) const {
+        if (empty()) return b;
+        if (b.empty()) return *this;
+        return {std::min(x1, b.x1), std::min(y1, b.y1), std::max(x2, b.x2), std::max(y2, b.y2)};
+    }
 };
 
 // The part of the screen that changed since the window last showed it: the
