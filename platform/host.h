@@ -65,6 +65,10 @@ public:
     // Forgets what is queued beyond the first keep samples (a device that
     // stopped taking them).
     virtual void drop_audio(size_t keep) { (void)keep; }
+    // True when a pump ends as soon as the device takes samples from the
+    // queue, and says so in machine().snd.device_took: a sound's wait for
+    // room then sleeps until the take, instead of looking again in steps.
+    virtual bool audio_wakes() { return false; }
 
     // Ends the process with this exit code; never returns.
     [[noreturn]] virtual void halt(int code) = 0;

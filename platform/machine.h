@@ -156,6 +156,7 @@ struct Sound {
     std::vector<float> staged;           // rendered, not yet queued
     size_t staged_from = 0;              // of which queued already
     int64_t stalled_pending_us = -1;     // what a device that stopped taking still held; -1: none stopped
+    bool device_took = false;            // the host saw the device take samples (Host::audio_wakes)
     // The sampled sound being collected.
     std::vector<uint8_t> run;            // its bytes so far
     size_t run_played = 0;               // of which played (or their time passed)

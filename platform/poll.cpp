@@ -107,6 +107,11 @@ void poll_point(bool found) {
 }
 
 void wait_until(int64_t when_us) {
+    const bool never = false;
+    wait_until(when_us, never);
+}
+
+void wait_until(int64_t when_us, const bool& done) {
     Machine& m = the_machine;
     // The program drew what it wanted to show before it waits: a frame
     // that falls due within the wait is shown at its start, and the wait
@@ -125,6 +130,7 @@ void wait_until(int64_t when_us) {
         int64_t wake = std::min(when_us, present_due());
         if (m.kbd.held_scan >= 0 && m.kbd.held_word >= 0) wake = std::min(wake, m.kbd.next_repeat_us);
         m.host->pump(std::max(wake, now) - now);
+        if (done) break;
     }
     m.empty_polls = 0;
 }

@@ -144,6 +144,7 @@ bool wait_for_room() {
     Sound& s = m.snd;
     const int64_t ahead_us = samples_us(ahead_samples());
     for (;;) {
+        s.device_took = false;
         const int64_t pending = m.host->audio_pending_us();
         if (pending < ahead_us) return true;
         const int64_t now = m.host->now_us();
@@ -152,9 +153,15 @@ bool wait_for_room() {
             give_up_on_device();
             return false;
         }
-        // The device takes whole buffers, so the queue falls in steps: look
-        // again when it would have fallen below the lead, or a little later.
-        wait_until(std::min(deadline, now + std::max<int64_t>(pending - ahead_us + 1, 1000)));
+        // The device takes whole buffers, so the queue falls in steps. A host
+        // that wakes the program at each take is looked at then, and a buffer
+        // after the queue would have fallen below the lead should a wake be
+        // lost; any other is looked at when it would have, or a little later.
+        const int64_t to_lead = pending - ahead_us;
+        if (m.host->audio_wakes())
+            wait_until(std::min(deadline, now + to_lead + samples_us(static_cast<size_t>(s.buffer))), s.device_took);
+        else
+            wait_until(std::min(deadline, now + std::max<int64_t>(to_lead + 1, 1000)));
     }
 }
 

@@ -112,6 +112,13 @@ TEST_P(SoundDevice, twoSoundsInARowLeaveNoHoleBetweenThem) {
     }
 }
 
+TEST_P(SoundDevice, aSoundWakesTheGameOnceForEachBufferTheDeviceTakes) {
+    const int sleeps_before = host.sleeps();
+    drop_sound();
+    const int buffers = (host.rate + host.buffer - 1) / host.buffer;  // in the sound's second
+    EXPECT_LE(host.sleeps() - sleeps_before, buffers + 2);
+}
+
 TEST_P(SoundDevice, aStalledDeviceNeitherHoldsTheGameNorGrowsItsQueue) {
     host.after(300'000, [this] { host.stall(); });
     host.after(5'300'000, [this] { host.resume(); });

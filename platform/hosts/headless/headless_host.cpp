@@ -129,8 +129,13 @@ void HeadlessHost::pump(int64_t timeout_us) {
     ++sleeps_;
     int64_t until = now_ + timeout_us;
     if (!script_.empty()) until = std::min(until, script_.front().at);
+    // As the window's device, a take from the queue wakes the program.
+    const bool takes = !stalled_ && !device_queue_.empty();
+    if (takes) until = std::min(until, std::max(next_take_, now_));
     now_ = until;
+    const size_t queued_before = device_queue_.size();
     run_device();
+    if (device_queue_.size() < queued_before) machine().snd.device_took = true;
     deliver_due();
 }
 

@@ -97,6 +97,7 @@ public:
     void queue_audio(const float* samples, size_t count) override;
     int64_t audio_pending_us() override;
     void drop_audio(size_t keep) override;
+    bool audio_wakes() override { return true; }
     [[noreturn]] void halt(int code) override;
 
     // The failure switch of a kill: the program stops dead the (after + 1)th

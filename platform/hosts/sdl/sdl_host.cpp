@@ -15,6 +15,7 @@
 #include <X11/Xlib.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include "platform/input.h"
@@ -87,13 +88,18 @@ void say_no_display() {
 // The device's thread: a whole buffer from the queue, silence for what is
 // missing.
 void SDLCALL take_buffer(void* userdata, Uint8* stream, int len) {
-    auto& queue = *static_cast<std::deque<float>*>(userdata);
+    auto& feed = *static_cast<SdlHost::AudioFeed*>(userdata);
+    auto& queue = feed.queue;
     auto* out = reinterpret_cast<float*>(stream);
     const size_t want = static_cast<size_t>(len) / sizeof(float);
     const size_t n = std::min(want, queue.size());
     std::copy_n(queue.begin(), n, out);
     std::fill(out + n, out + want, 0.0f);
     queue.erase(queue.begin(), queue.begin() + static_cast<long>(n));
+    if (n > 0 && feed.wake_fd >= 0) {
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = write(feed.wake_fd, &one, sizeof one);
+    }
 }
 
 int clamp_x(int x) { return std::clamp(x, 0, screen_width - 1); }
@@ -139,6 +145,7 @@ SdlHost::SdlHost() {
 
 SdlHost::~SdlHost() {
     close_audio();
+    if (feed_.wake_fd >= 0) ::close(feed_.wake_fd);
     close_video();
     SDL_Quit();
 }
@@ -210,14 +217,14 @@ bool SdlHost::open_audio() {
 
 namespace {
 
-SDL_AudioSpec wanted_audio(std::deque<float>& queue, int rate, int samples) {
+SDL_AudioSpec wanted_audio(SdlHost::AudioFeed& feed, int rate, int samples) {
     SDL_AudioSpec want{};
     want.freq = rate;
     want.format = AUDIO_F32SYS;
     want.channels = 1;
     want.samples = static_cast<Uint16>(samples);
     want.callback = take_buffer;
-    want.userdata = &queue;
+    want.userdata = &feed;
     return want;
 }
 
@@ -227,8 +234,9 @@ void SdlHost::open_audio_device() {
     if (!audio_wanted_ || audio_tried_) return;
     audio_tried_ = true;
     if (quietly([] { return SDL_InitSubSystem(SDL_INIT_AUDIO); }) != 0) return;
+    if (feed_.wake_fd < 0) feed_.wake_fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     // About 43 ms a buffer: the device's thread wakes seldom.
-    SDL_AudioSpec want = wanted_audio(audio_queue_, 48000, 2048), have{};
+    SDL_AudioSpec want = wanted_audio(feed_, 48000, 2048), have{};
     // The device's own rate: the machine renders for it, SDL converts nothing.
     audio_ = quietly([&] { return SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE); });
     if (!audio_) {
@@ -248,7 +256,7 @@ void SdlHost::open_audio_device() {
 void SdlHost::rest_audio_if_idle() {
     if (!audio_) return;
     SDL_LockAudioDevice(audio_);
-    const bool empty = audio_queue_.empty();
+    const bool empty = feed_.queue.empty();
     SDL_UnlockAudioDevice(audio_);
     const int64_t now = steady_us();
     if (!empty || audio_empty_since_us_ < 0) {
@@ -268,8 +276,8 @@ bool SdlHost::wake_audio() {
     if (!audio_resting_) return audio_ != 0;
     if (audio_closer_.joinable()) audio_closer_.join();
     audio_resting_ = false;
-    audio_queue_.clear();
-    SDL_AudioSpec want = wanted_audio(audio_queue_, audio_rate_, audio_buffer_), have{};
+    feed_.queue.clear();
+    SDL_AudioSpec want = wanted_audio(feed_, audio_rate_, audio_buffer_), have{};
     audio_ = quietly([&] { return SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0); });
     if (!audio_) return false;
     audio_empty_since_us_ = -1;
@@ -322,7 +330,8 @@ void SdlHost::pump(int64_t timeout_us) {
     SDL_PumpEvents();
     bool news = take_events();
     const int64_t until = now + timeout_us;
-    for (int64_t left = timeout_us; !news && left > 0; left = until - steady_us()) {
+    audio_took_ = false;
+    for (int64_t left = timeout_us; !news && !audio_took_ && left > 0; left = until - steady_us()) {
         if (!wait_events(left)) break;
         news = take_events();
     }
@@ -339,11 +348,20 @@ void SdlHost::pump(int64_t timeout_us) {
 bool SdlHost::wait_events(int64_t timeout_us) {
     timeout_us = std::min<int64_t>(timeout_us, 1'000'000'000);
     if (x_fd_ < 0) return SDL_WaitEventTimeout(nullptr, static_cast<int>((timeout_us + 999) / 1000)) != 0;
-    pollfd p{x_fd_, POLLIN, 0};
+    pollfd p[2] = {{x_fd_, POLLIN, 0}, {feed_.wake_fd, POLLIN, 0}};
     const timespec t{static_cast<time_t>(timeout_us / 1'000'000), static_cast<long>(timeout_us % 1'000'000 * 1000)};
-    if (ppoll(&p, 1, &t, nullptr) <= 0) return false;
-    SDL_PumpEvents();
+    if (ppoll(p, feed_.wake_fd >= 0 ? 2 : 1, &t, nullptr) <= 0) return false;
+    if (p[1].revents & POLLIN) note_audio_take();
+    if (p[0].revents) SDL_PumpEvents();
     return true;
+}
+
+// The device took samples: a sound waiting for room in the queue looks again.
+void SdlHost::note_audio_take() {
+    uint64_t takes = 0;
+    [[maybe_unused]] const ssize_t got = read(feed_.wake_fd, &takes, sizeof takes);
+    audio_took_ = true;
+    machine().snd.device_took = true;
 }
 
 // Hands on every event SDL has collected, without looking at the connection
@@ -569,7 +587,7 @@ void SdlHost::queue_audio(const float* samples, size_t count) {
     if (count == 0) return;
     if (wake_audio()) {
         SDL_LockAudioDevice(audio_);
-        audio_queue_.insert(audio_queue_.end(), samples, samples + count);
+        feed_.queue.insert(feed_.queue.end(), samples, samples + count);
         SDL_UnlockAudioDevice(audio_);
         return;
     }
@@ -579,7 +597,7 @@ void SdlHost::queue_audio(const float* samples, size_t count) {
 int64_t SdlHost::audio_pending_us() {
     if (!audio_) return std::max<int64_t>(0, silent_end_us_ - now_us());
     SDL_LockAudioDevice(audio_);
-    const size_t queued = audio_queue_.size();
+    const size_t queued = feed_.queue.size();
     SDL_UnlockAudioDevice(audio_);
     return static_cast<int64_t>(queued) * 1'000'000 / audio_rate_;
 }
@@ -587,7 +605,7 @@ int64_t SdlHost::audio_pending_us() {
 void SdlHost::drop_audio(size_t keep) {
     if (!audio_) return;
     SDL_LockAudioDevice(audio_);
-    if (audio_queue_.size() > keep) audio_queue_.resize(keep);
+    if (feed_.queue.size() > keep) feed_.queue.resize(keep);
     SDL_UnlockAudioDevice(audio_);
 }
 

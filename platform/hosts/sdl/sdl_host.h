@@ -31,6 +31,13 @@ void convert_region(const Graphics& gfx, const SDL_PixelFormat* format, const Da
 
 class SdlHost : public Host {
 public:
+    // What the device's thread shares with the program: the queue, under
+    // SDL_LockAudioDevice, and an eventfd it counts up at each take from it,
+    // which ends the program's wait on the X connection.
+    struct AudioFeed {
+        std::deque<float> queue;
+        int wake_fd = -1;
+    };
     SdlHost();
     ~SdlHost() override;
     SdlHost(const SdlHost&) = delete;
@@ -51,6 +58,7 @@ public:
     void queue_audio(const float* samples, size_t count) override;
     int64_t audio_pending_us() override;
     void drop_audio(size_t keep) override;
+    bool audio_wakes() override { return x_fd_ >= 0 && feed_.wake_fd >= 0; }
 
     [[noreturn]] void halt(int code) override;
 
@@ -70,6 +78,7 @@ private:
     void note_x_event(const SDL_SysWMmsg& msg);
     int64_t button_time(const SDL_MouseButtonEvent& button);
     bool wait_events(int64_t timeout_us);
+    void note_audio_take();
     bool take_events();
     void open_audio_device();
     void rest_audio_if_idle();
@@ -99,7 +108,8 @@ private:
     bool audio_tried_ = false;    // the device was opened, or failed to
     int audio_rate_ = 48000;      // the device's own rate once it opened
     int audio_buffer_ = 2048;     // what its thread takes at a time
-    std::deque<float> audio_queue_;  // taken by the device's thread, under SDL_LockAudioDevice
+    AudioFeed feed_;
+    bool audio_took_ = false;     // the last wait ended at a take
     int64_t silent_end_us_ = 0;   // without a device: when the queued sound would end
     bool frame_shown_ = false;    // the first frame reached the window
     KeyMapper keys_;
