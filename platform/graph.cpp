@@ -97,7 +97,28 @@ struct TracedGlyph {
     std::vector<std::pair<int, int>> pixels;
     std::vector<int> offsets;  // of the same pixels in the screen's rows
     int x1 = 0, y1 = 0, x2 = -1, y2 = -1;  // their bounds; empty while x2 < x1
+    // Each row's pixels as a mask over the eight bytes from the left bound,
+    // for a glyph that narrow: a row is drawn with one load and one store.
+    struct Row {
+        int offset;
+        uint64_t mask;
+    };
+    std::vector<Row> rows;
 };
+
+// The rows of a traced glyph no wider than eight pixels.
+void make_rows(TracedGlyph& t) {
+    if (t.x2 < t.x1 || t.x2 - t.x1 >= 8) return;
+    for (auto [x, y] : t.pixels) {  // sorted by x, then y
+        const int offset = y * screen_width + t.x1;
+        auto row = std::find_if(t.rows.begin(), t.rows.end(), [&](const TracedGlyph::Row& r) { return r.offset == offset; });
+        if (row == t.rows.end()) row = t.rows.insert(t.rows.end(), {offset, 0});
+        uint8_t bytes[8];
+        std::memcpy(bytes, &row->mask, 8);
+        bytes[x - t.x1] = 0xFF;
+        std::memcpy(&row->mask, bytes, 8);
+    }
+}
 
 struct GlyphCache {
     int mx = 0, dx = 0, my = 0, dy = 0;
@@ -127,6 +148,7 @@ const TracedGlyph& traced(GlyphCache& cache, uint8_t code) {
         t.x1 = std::min(t.x1, x), t.x2 = std::max(t.x2, x);
         t.y1 = std::min(t.y1, y), t.y2 = std::max(t.y2, y);
     }
+    make_rows(t);
     slot = std::move(t);
     return *slot;
 }
@@ -144,7 +166,17 @@ void traced_glyph(Machine& m, const TracedGlyph& t, int x, int y) {
     int ox = x + v.x1, oy = y + v.y1;
     uint8_t colour = gr.color & 15;
     uint8_t* screen = gr.screen.data();
-    if (ox + t.x1 >= lim.x1 && ox + t.x2 <= lim.x2 && oy + t.y1 >= lim.y1 && oy + t.y2 <= lim.y2) {
+    const bool inside = ox + t.x1 >= lim.x1 && ox + t.x2 <= lim.x2 && oy + t.y1 >= lim.y1 && oy + t.y2 <= lim.y2;
+    if (inside && !t.rows.empty() && (oy + t.y2) * screen_width + ox + t.x1 + 8 <= screen_width * screen_height) {
+        uint8_t* origin = screen + oy * screen_width + ox;
+        const uint64_t fill = colour * 0x0101010101010101ull;
+        for (const TracedGlyph::Row& r : t.rows) {
+            uint64_t v;
+            std::memcpy(&v, origin + r.offset, 8);
+            v = (v & ~r.mask) | (fill & r.mask);
+            std::memcpy(origin + r.offset, &v, 8);
+        }
+    } else if (inside) {
         uint8_t* origin = screen + oy * screen_width + ox;
         for (int offset : t.offsets) origin[offset] = colour;
     } else {

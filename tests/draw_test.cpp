@@ -121,6 +121,38 @@ TEST_F(Draw, strokedTextBarStandsLower) {
     EXPECT_EQ(b.y2, 111);
 }
 
+// The editor's grid of stroked characters draws the pixels their strokes
+// cover: inside the viewport, cut by its edge, and at the screen's last
+// pixels, for every character code and in two sizes.
+TEST_F(Draw, textOnAGridEqualsEachCharacterDrawnAlone) {
+    std::string all;
+    for (int c = 1; c < 256; ++c) all += static_cast<char>(c);
+    struct Place {
+        int vx1, vy1, vx2, vy2, x, y;
+    };
+    for (int size : {0, 2})
+        for (Place p : {Place{0, 0, 639, 479, 3, 5}, Place{100, 50, 300, 120, -4, -3}, Place{0, 0, 639, 479, 280, 452}}) {
+            std::vector<uint8_t> alone, grid;
+            for (bool on_grid : {false, true}) {
+                platform::setviewport(0, 0, 639, 479, true);
+                boxcol(0, 0, 639, 479, 1);
+                platform::setviewport(p.vx1, p.vy1, p.vx2, p.vy2, true);
+                platform::settextstyle(platform::small_font, 0, size);
+                platform::setcolor(14);
+                for (int row = 0; row < 4; ++row) {
+                    const std::string_view line = std::string_view(all).substr(row * 64, 64);
+                    if (on_grid) platform::outtextgrid(p.x, p.y + 10 * row, line, 6 + size * 2);
+                    // With a blank after it, a character is stroked, not copied.
+                    for (size_t k = 0; !on_grid && k < line.size(); ++k)
+                        platform::outtextxy(p.x + static_cast<int>(k) * (6 + size * 2), p.y + 10 * row,
+                                            std::string(1, line[k]) + " ");
+                }
+                (on_grid ? grid : alone) = platform::machine().gfx.screen;
+            }
+            EXPECT_EQ(grid, alone) << "size " << size << " at " << p.x << ", " << p.y;
+        }
+}
+
 TEST_F(Draw, winframeBarSpansTheWindowWidthLessItsMargins) {
     savewindow(100, 100, 200, 100, true);
     winframe("Hi", 4);
