@@ -124,14 +124,22 @@ bool WebHost::open_video() {
 bool WebHost::open_audio() { return host_open_audio() != 0; }
 
 int64_t WebHost::now_us() {
-    if (test_clock_) return clock_us_ += clock_read_us;
+    if (test_clock_) return (clock_us_ += clock_read_us) + waited_so_far_us();
     // The page's monotonic clock advances the local time read at the start.
     return clock_us_ + static_cast<int64_t>(host_steady_ms() * 1000);
 }
 
 int64_t WebHost::event_time_us() {
     // Reading the test clock moves it on; an event's stamp must not.
-    return test_clock_ ? clock_us_ : now_us();
+    return test_clock_ ? clock_us_ + waited_so_far_us() : now_us();
+}
+
+// The page hands keys on in the middle of a wait, and a key's repeats count
+// from the clock then: the test clock counts the part of the wait that has
+// passed, or a key pressed late in a long wait would repeat as it ends.
+int64_t WebHost::waited_so_far_us() const {
+    if (wait_start_ms_ < 0) return 0;
+    return std::min(static_cast<int64_t>((host_steady_ms() - wait_start_ms_) * 1000), wait_timeout_us_);
 }
 
 void WebHost::collect(const MouseEvent& e) { collected_.push_back(e); }
@@ -156,7 +164,10 @@ void WebHost::pump(int64_t timeout_us) {
     // went astray on the page (not in the window), for a cause not yet found.
     timeout_us = std::clamp<int64_t>(timeout_us, 0, longest_wait_us);
     if (pads_.any()) timeout_us = std::min(timeout_us, WebPads::read_every_us);
+    wait_start_ms_ = start;
+    wait_timeout_us_ = timeout_us;
     const bool timed_out = host_wait(static_cast<double>(timeout_us) / 1000.0) != 0;
+    wait_start_ms_ = -1;
     last_yield_ms_ = host_steady_ms();
     if (test_clock_) {
         // A wait that ran its full length counts exactly, as on the test machine.

@@ -52,6 +52,7 @@ public:
 
 private:
     void hand_on_mouse();
+    int64_t waited_so_far_us() const;
 
     std::vector<uint32_t> picture_;  // the canvas's copy, RGBA bytes
     PointerBox pointer_;
@@ -64,6 +65,8 @@ private:
     // program waited, so a run starts exactly like one on the test machine.
     bool test_clock_ = false;
     int64_t clock_us_ = 0;
+    double wait_start_ms_ = -1;  // the wait under way began then; -1: none
+    int64_t wait_timeout_us_ = 0;
 };
 
 }  // namespace platform
