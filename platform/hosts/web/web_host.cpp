@@ -47,7 +47,6 @@ namespace {
 // still yields this often, so the page keeps answering and painting.
 constexpr double yield_every_ms = 10;
 constexpr int64_t clock_read_us = 20;  // what a clock read costs on the test clock
-constexpr int64_t longest_wait_us = 54'925;  // one tick of the BIOS clock
 
 uint32_t rgba(const Rgb8& c) { return 0xFF000000u | uint32_t{c[2]} << 16 | uint32_t{c[1]} << 8 | c[0]; }
 
@@ -159,10 +158,7 @@ void WebHost::hand_on_mouse() {
 void WebHost::pump(int64_t timeout_us) {
     const double start = host_steady_ms();
     if (timeout_us <= 0 && start - last_yield_ms_ < yield_every_ms) return;
-    // A wait on the page lasts a tick at most. With the longer waits a loop
-    // that names its tick allows, keys typed just after the start and taps
-    // went astray on the page (not in the window), for a cause not yet found.
-    timeout_us = std::clamp<int64_t>(timeout_us, 0, longest_wait_us);
+    timeout_us = std::max<int64_t>(timeout_us, 0);
     if (pads_.any()) timeout_us = std::min(timeout_us, WebPads::read_every_us);
     wait_start_ms_ = start;
     wait_timeout_us_ = timeout_us;
