@@ -269,11 +269,11 @@ void sub_key(Sub& m) {
 
 bool ends_sub(int16_t code) { return code == k_enter || code == k_esc || code == k_left || code == k_right; }
 
-// The bar's wait names no tick: asleep in it, the web page opened a
-// tapped entry's menu only 14 to 18 times in 20.
+// The bar's wait: input alone ends it, the clock matters for the blanker only.
 void wait_press() {
-    while (!pressed()) {
-    }
+    do clock_wanted_for_blanker();
+    while (!pressed());
+    clock_wanted_always();
 }
 
 }  // namespace
