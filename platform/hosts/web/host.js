@@ -312,10 +312,7 @@ Module.host = (function () {
     // clicked; elsewhere on the page keys are the page's.
     openCanvas() {
       canvas = document.getElementById('screen');
-      // Desynchronized: a changed part reaches the screen without the
-      // page's whole compositing pass, which in software costs about as
-      // much again as the program's own drawing.
-      context = canvas ? canvas.getContext('2d', { alpha: false, desynchronized: true }) : null;
+      context = canvas ? canvas.getContext('2d', { alpha: false }) : null;
       if (!context) return false;
       picture = context.createImageData(640, 480);
       canvas.addEventListener('contextmenu', e => e.preventDefault());
