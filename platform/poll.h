@@ -23,7 +23,7 @@ void poll_point(bool found);
 // Waits until the given local time (microseconds, Host::now_us), collecting
 // input all the while.
 void wait_until(int64_t when_us);
-// The same, ending early once *done is true after a look for events.
+// The same, ending early once done turns true after a look for events.
 void wait_until(int64_t when_us, const bool& done);
 
 // Presents at once if anything changed.
