@@ -4,9 +4,17 @@
 // sound), as the share of one core that the whole browser took over 10
 // seconds: the browser process and every process below it (the page's
 // renderer, the audio and GPU processes), from /proc, in headless chromium.
-// Beside it the same browser with the least page that keeps the game's
-// clock (build-web/bench/web_idle.html, sleeping to each tick), and the
-// desktop window's figures from bench/idle_cost.sh in the same run.
+// Beside it, in a browser of its own each:
+// - the least page that keeps the game's clock (build-web/bench/web_idle.html,
+//   an Emscripten program sleeping to each tick), the peer of the idle states;
+// - the least page that shows and plays what the game page did while it was
+//   measured playing (build-web/bench/web_frames.html: as many puts of a part
+//   of the canvas of the same size, as many sounds of the same length), the
+//   peer of the playing state;
+// - the desktop window's figures from bench/idle_cost.sh in the same run.
+// Each browser is left to finish its own start-up work before a page is
+// opened: some 30 s after it starts, chromium spends about 0.3 s of a core
+// on itself, which would otherwise fall into whichever state was measured.
 // Goals: at most 1.0 % paused, 2.0 % playing, and at most 3 x the window's
 // share in each state. Report only.
 // Usage: node bench/web_cost.mjs   (after ./web.sh or ./test.sh built build-web/)
@@ -42,13 +50,39 @@ function browserTicks(browserPid) {
   return total;
 }
 
-async function measure(what, browserPid) {
+async function measure(what, browserPid, detail = () => '') {
   const before = browserTicks(browserPid);
   await sleep(seconds * 1000);
   const share = (browserTicks(browserPid) - before) / hz / seconds * 100;
-  console.log(`${what.padEnd(28)} ${share.toFixed(2).padStart(5)} % of one core`);
+  console.log(`${what.padEnd(28)} ${share.toFixed(2).padStart(5)} % of one core${await detail()}`);
   return share;
 }
+
+// What the game page showed and played from now on: its puts of the
+// picture, their pixels, and its sounds with their length.
+async function countWork(p) {
+  await p.evaluate(() => {
+    const host = Module.host, put = host.putPicture, queue = host.queueAudio;
+    const work = window.benchWork = { puts: 0, pixels: 0, sounds: 0, soundMs: 0 };
+    host.putPicture = function (rgba, x, y, w, h) {
+      ++work.puts;
+      work.pixels += w * h;
+      return put.apply(this, arguments);
+    };
+    host.queueAudio = function (samples, count) {
+      if (host.audioPendingUs() === 0) ++work.sounds;
+      work.soundMs += count / host.audioRate() * 1000;
+      return queue.apply(this, arguments);
+    };
+  });
+  return async () => {
+    const w = await p.evaluate(() => window.benchWork);
+    return { puts: w.puts, pixels: w.puts ? Math.round(w.pixels / w.puts) : 0, sounds: w.sounds,
+             soundMs: w.sounds ? Math.round(w.soundMs / w.sounds) : 0 };
+  };
+}
+
+const workText = w => `: ${w.puts} puts of ${w.pixels} pixels, ${w.sounds} sounds of ${w.soundMs} ms`;
 
 // How the page keeps time: the program's waits over 5 s, how many ended a
 // second, and how late those that ran their full length ended.
@@ -76,12 +110,16 @@ async function waitsReport(p, what) {
                    `(median), ${w.p99.toFixed(2)} ms (99 %), ${w.max.toFixed(2)} ms at most; ${w.early} early`);
 }
 
-// Runs fn with a fresh headless browser showing the page at address.
+// Runs fn with a fresh headless browser showing the page at address, once
+// the browser has done its own start-up work.
+const settleMs = 40000;
 async function withBrowser(address, fn) {
   const browserServer = await chromium.launchServer({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox'] });
+  const launched = Date.now();
   const browser = await chromium.connect(browserServer.wsEndpoint());
   try {
     const page = await browser.newPage({ viewport: { width: 1500, height: 1000 } });
+    await sleep(launched + settleMs - Date.now());
     await page.goto(address);
     await sleep(3000);
     return await fn(page, browserServer.process().pid);
@@ -97,7 +135,7 @@ const base = await new Promise(resolve => server.stdout.on('data', c => {
   const m = /port (\d+)/.exec(String(c));
   if (m) resolve(`http://127.0.0.1:${m[1]}/`);
 }));
-const page = {};
+const page = {}, peer = {};
 try {
   console.log('The web page (headless chromium, the whole browser):');
   await withBrowser(base + 'index.html', async (p, pid) => {
@@ -113,12 +151,27 @@ try {
     await p.keyboard.press('Escape');
     await p.keyboard.press('Space');
     await sleep(1000);
-    page.playing = await measure('playing at level 1:', pid);
+    const counted = await countWork(p);
+    page.playing = await measure('playing at level 1:', pid, async () => workText(page.work = await counted()));
     await waitsReport(p, 'playing');
+    page.scale = await p.evaluate(() => document.getElementById('screen').getBoundingClientRect().width / 640);
   });
   if (existsSync(path.join(top, 'build-web/bench/web_idle.html'))) {
     console.log('The least Emscripten page, sleeping to each tick:');
-    await withBrowser(base + 'bench/web_idle.html', (p, pid) => measure('waiting:', pid));
+    peer.paused = await withBrowser(base + 'bench/web_idle.html', (p, pid) => measure('waiting:', pid));
+  }
+  if (existsSync(path.join(top, 'build-web/bench/web_frames.html'))) {
+    console.log('The least page that shows and plays the same:');
+    const w = page.work, query = `scale=${page.scale}&puts=${w.puts}&pixels=${w.pixels}` +
+                                 `&sounds=${w.sounds}&soundMs=${w.soundMs}&seconds=${seconds}`;
+    peer.playing = await withBrowser(base + 'bench/web_frames.html?' + query, async (p, pid) => {
+      await p.click('#screen');
+      await sleep(1000);
+      return measure('playing the same:', pid, async () => {
+        const c = await p.evaluate(() => window.counted());
+        return `: ${c.frames} puts, ${c.played} sounds`;
+      });
+    });
   }
 } finally {
   server.kill();
@@ -141,3 +194,6 @@ goal('playing at most 2.0 % of a core', page.playing <= 2.0);
 if (window)
   for (const state of ['paused', 'menu', 'playing'])
     goal(`${state}: at most 3 x the window's ${window[state].toFixed(2)} %`, page[state] <= 3 * window[state]);
+console.log('Beside the least pages (report only):');
+for (const state of ['paused', 'playing'])
+  if (peer[state] > 0) console.log(`${(state + ': the page / its least page').padEnd(44)} ${(page[state] / peer[state]).toFixed(2)} x`);
