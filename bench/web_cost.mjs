@@ -167,9 +167,10 @@ try {
     peer.playing = await withBrowser(base + 'bench/web_frames.html?' + query, async (p, pid) => {
       await p.click('#screen');
       await sleep(1000);
+      const before = await p.evaluate(() => window.counted());
       return measure('playing the same:', pid, async () => {
         const c = await p.evaluate(() => window.counted());
-        return `: ${c.frames} puts, ${c.played} sounds`;
+        return `: ${c.frames - before.frames} puts, ${c.played - before.played} sounds`;
       });
     });
   }
