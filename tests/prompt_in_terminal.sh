@@ -7,6 +7,9 @@
 set -u
 program=$(readlink -f -- "$1")
 command -v tmux >/dev/null 2>&1 || { echo "FAIL: needs tmux (tools/deps.sh installs it)"; exit 1; }
+# A machine without pseudo-terminals (a chroot whose /dev lacks its devpts
+# mount) can hold no terminal at all: nothing to try there.
+[ -c /dev/pts/ptmx ] || { echo "SKIP: no pseudo-terminals here (/dev/pts is not mounted)"; exit 77; }
 dir=$(mktemp -d)
 sock="$dir/tmux.sock"
 trap 'tmux -S "$sock" kill-server 2>/dev/null; rm -rf "$dir"' EXIT
