@@ -398,7 +398,7 @@ TEST_F(GameLoop, thePausedGameSleepsUntilTheBlankerAndAFallingPieceUntilItsSteps
     at_start([&] {
         toolkit::in.idletime = toolkit::ticks() - 3281 + 91;  // the blanker is due in 5 s
         const int paused_from = host.sleeps();
-        host.after(4 * second, [&] {
+        host.after(4 * second, [&, paused_from] {
             paused_sleeps = host.sleeps() - paused_from;
             before_blanker = platform::getpalette();
         });

@@ -5,6 +5,7 @@
 // own length, every time. Between sounds the device rests, and wakes whole.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
