@@ -21,7 +21,7 @@ fi
 build_tree build -DBUILD_TESTING=ON -DTUMBLOX_BENCH=ON
 (cd build && ctest --output-on-failure -j "$(nproc)")
 build_tree build-asan -DBUILD_TESTING=ON -DTUMBLOX_SANITIZE=ON -DTUMBLOX_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
-(cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j "$(nproc)")
+(cd build-asan && ctest --output-on-failure -j "$(nproc)")
 [ $web = yes ] || exit 0
 build_web_tree
 PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund
