@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <map>
@@ -112,8 +113,12 @@ void Bench::SetUp() {
     switch_on();
     previous = std::filesystem::current_path();
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    scratch = std::filesystem::temp_directory_path() /
-              ("tumblox-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" + std::to_string(::getpid()));
+    // A table's case names hold a "/" (Suite/Case), which would nest folders
+    // that the clean-up below never reaches.
+    std::string name = "tumblox-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" +
+                       std::to_string(::getpid());
+    std::replace(name.begin(), name.end(), '/', '.');
+    scratch = std::filesystem::temp_directory_path() / name;
     std::filesystem::remove_all(scratch);
     std::filesystem::create_directories(scratch);
     std::filesystem::current_path(scratch);
