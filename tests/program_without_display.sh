@@ -4,11 +4,13 @@
 # first, then the VGA check refuses it with its own words; nothing else
 # reaches the terminal (the libraries below SDL print their failures to find
 # a Wayland or sound server when nothing runs, XDG_RUNTIME_DIR unset).
+# --help and --version answer all the same, and leave nothing behind.
 set -u
 program=$1
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
-cd "$dir"
+mkdir "$dir/run"
+cd "$dir/run"
 fail() { echo "FAIL: $*"; exit 1; }
 
 # A display number no X server answers on.
@@ -29,6 +31,21 @@ wanted:
 $wanted"
     [ "$(cat nodara.err)" = "$(printf 'Graphic error\r')" ] || fail "nodara.err holds: $(cat nodara.err)"
 }
+# answers OPTION: the program's answer, given without a display or a folder.
+answers() {
+    rm -f nodara.err
+    out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$program" "$1" </dev/null 2>"$dir/stderr")
+    code=$?
+    [ "$code" -eq 0 ] || fail "$1: exit code $code, wanted 0: $out $(cat "$dir/stderr")"
+    [ ! -s "$dir/stderr" ] || fail "$1 wrote to stderr: $(cat "$dir/stderr")"
+    [ -z "$(ls)" ] || fail "$1 left files: $(ls)"
+}
+answers --version
+printf '%s\n' "$out" | grep -qx 'Tumblox [0-9][0-9.]*' || fail "--version said: $out"
+answers --help
+[ "$(printf '%s\n' "$out" | head -1)" = 'Usage: tumblox [--help | --version]' ] || fail "--help said: $out"
+echo "ok: --help and --version answer without a display"
+
 refused "Tumblox: cannot open the display :$free - is DISPLAY set?" DISPLAY=":$free"
 refused "Tumblox: cannot open a display - DISPLAY is not set"
 echo "ok: no display gives the reason and then the VGA message, nothing else"

@@ -1,0 +1,18 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The command line's two questions, answered before the machine comes up, so
+// they need no display and play nowhere.
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace game {
+
+// --help or --version as the first argument: writes the answer to out and
+// gives the exit code. Any other command line plays (its arguments are the
+// program's parameters).
+std::optional<int> answer_option(const std::vector<std::string>& args, std::ostream& out);
+
+}  // namespace game
