@@ -5,12 +5,23 @@
 # in a headless browser.
 #   ./test.sh            everything
 #   ./test.sh desktop    the two desktop suites alone, without the web page
+# JOBS sets how many compilers and tests run at once (default: one a processor).
 set -e
 cd "$(dirname "$0")"
+usage="Usage: ./test.sh [desktop | --help]
+Builds Tumblox and runs its tests: the normal build (build/), the one with
+AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/), then the web
+page in headless chromium (build-web/). Installs the Debian packages it needs.
+
+  desktop   the two desktop suites alone, without the web page
+  --help    show this text and leave
+
+JOBS=N runs N compilers and tests at once (default: one a processor)."
 case ${1:-all} in
 all) web=yes ;;
 desktop) web=no ;;
-*) echo "usage: ./test.sh [desktop]" >&2; exit 2 ;;
+--help) echo "$usage"; exit 0 ;;
+*) echo "$usage" >&2; exit 2 ;;
 esac
 . tools/deps.sh
 if [ $web = yes ]; then
@@ -19,9 +30,9 @@ else
     need_packages $build_packages $test_packages
 fi
 build_tree build -DBUILD_TESTING=ON -DTUMBLOX_BENCH=ON
-(cd build && ctest --output-on-failure -j "$(nproc)")
+(cd build && ctest --output-on-failure -j "$jobs")
 build_tree build-asan -DBUILD_TESTING=ON -DTUMBLOX_SANITIZE=ON -DTUMBLOX_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
-(cd build-asan && ctest --output-on-failure -j "$(nproc)")
+(cd build-asan && ctest --output-on-failure -j "$jobs")
 [ $web = yes ] || exit 0
 build_web_tree
 PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund

@@ -32,6 +32,12 @@ web_packages="build-essential cmake emscripten console-data hershey-fonts-data p
 web_test_packages="chromium nodejs"
 command -v npm >/dev/null 2>&1 || web_test_packages="$web_test_packages npm"
 
+# How many compilers and tests run at once: JOBS, or else one a processor.
+jobs=${JOBS:-$(nproc)}
+case $jobs in
+'' | 0 | *[!0-9]*) echo "JOBS is a number of jobs from 1 up, not '$jobs'" >&2; exit 2 ;;
+esac
+
 # Configures and builds one build tree: build_tree DIR [cmake options].
 # Without options a tree that is already configured keeps its settings.
 build_tree() {
@@ -40,7 +46,7 @@ build_tree() {
     if [ ! -f "$dir/CMakeCache.txt" ] || [ $# -gt 0 ]; then
         cmake -S . -B "$dir" "$@" || return 1
     fi
-    cmake --build "$dir" -j "$(nproc)"
+    cmake --build "$dir" -j "$jobs"
 }
 
 # Configures (once) and builds the web page in build-web/ with Emscripten,
@@ -48,5 +54,5 @@ build_tree() {
 build_web_tree() {
     export NODE_PATH=/usr/share/nodejs
     [ -f build-web/CMakeCache.txt ] || emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release || return 1
-    cmake --build build-web -j "$(nproc)"
+    cmake --build build-web -j "$jobs"
 }
