@@ -5,32 +5,44 @@
 # writing the same photo, a plain SDL2 window with the game's hints for the
 # shares of a core at rest and under keys, for key to frame, start and memory).
 # Usage: bench/run.sh [build folder]   (default build/; a Release build gives
-# the fair figures; needs Xvfb, xdotool and Debian's python3-pil)
+# the fair figures). It installs what it needs when it is missing (Debian's
+# packages of tools/deps.sh: the build's and the tests', Xvfb, xdotool and
+# python3-pil among them) and builds the benchmarks in the folder when they
+# are not there. A step that fails, or whose tool is missing, leaves its rows
+# out with a word, and the rest of the table still prints.
 # Takes about six minutes; the raw outputs stay in the folder it names.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
-build=$(realpath "${1:-$top/build}")
+build=$(realpath -m "${1:-$top/build}")
 out=$(mktemp -d)
 bench="$build/bench"
 
-step() { echo "running $1" >&2; }
+cd "$top"
+. tools/deps.sh
+need_packages $build_packages $test_packages $bench_packages
+[ -x "$bench/screen_bench" ] || cmake -S "$top" -B "$build" -DBUILD_TESTING=ON -DTUMBLOX_BENCH=ON >/dev/null
+cmake --build "$build" -j "$jobs" >/dev/null
+
+# step NAME COMMAND...: runs one benchmark into $out/NAME.txt; a failure is
+# noted in $out/NAME.failed, and the table says so in its rows' place.
+step() {
+    name=$1
+    shift
+    echo "running $name" >&2
+    (cd "$out" && "$@") >"$out/$name.txt" 2>"$out/$name.err" || echo "exit code $?: $(tail -1 "$out/$name.err")" >"$out/$name.failed"
+}
 gbench() {  # name: Google Benchmark's own report, as JSON
-    step "$1"
-    (cd "$out" && "$bench/$1" --benchmark_out="$out/$1.json" --benchmark_out_format=json >/dev/null 2>&1)
+    step "$1" "$bench/$1" --benchmark_out="$out/$1.json" --benchmark_out_format=json
 }
 
 gbench screen_bench
 gbench game_bench
 gbench export_bench
 gbench editor_bench
-step pcx_vs_pillow.py
-/usr/bin/python3 "$top/bench/pcx_vs_pillow.py" "$bench/export_bench" >"$out/pcx_vs_pillow.txt"
-step start_time.sh
-"$top/bench/start_time.sh" "$build/tumblox" 11 >"$out/start_time.txt"
-step idle_cost.sh
-"$top/bench/idle_cost.sh" "$build/tumblox" >"$out/idle_cost.txt"
-step input_cost.sh
-"$top/bench/input_cost.sh" "$build/tumblox" >"$out/input_cost.txt"
+step pcx_vs_pillow /usr/bin/python3 "$top/bench/pcx_vs_pillow.py" "$bench/export_bench"
+step start_time "$top/bench/start_time.sh" "$build/tumblox" 11
+step idle_cost "$top/bench/idle_cost.sh" "$build/tumblox"
+step input_cost "$top/bench/input_cost.sh" "$build/tumblox"
 
 /usr/bin/python3 - "$out" <<'EOF'
 import json, os, re, sys
@@ -61,95 +73,148 @@ def number(pattern, s):
     return float(re.search(pattern, s).group(1))
 
 
-for r in runs("screen_bench"):
-    t = ms(r)
-    add("screen: " + r["name"], "%.3f ms" % t, "< 1 ms", met=t < 1)
-
-for r in runs("game_bench"):
-    add("game: 10,000 pieces under random keys, real time", "%.2f s" % r["real_s"])
-    add("game: the same, pieces a second of virtual play", "%.2f" % r["pieces_per_virtual_s"])
-    add("game: virtual play against real time (nobody listens)", "%.0f x" % r["times_real_time"], ">= 1,500 x",
-        met=r["times_real_time"] >= 1500)
-
-export_names = {
-    "FrameCopyBaseline": "export: a copy of the whole frame (baseline)",
-    "SavePcx/0": "export: photo, b & w, with its sync (disk)",
-    "SavePcx/1": "export: photo, colour, with its sync (disk)",
-    "PhotoSync/real_time": "export: the sync of a photo alone (disk)",
-    "Hardcopy/1": "export: printout, 9-pin",
-    "Hardcopy/2": "export: printout, 24-pin",
-    "Hardcopy/4": "export: printout, laser",
-}
-for r in runs("export_bench"):
-    add(export_names.get(r["name"], "export: " + r["name"]), "%.3f ms" % ms(r))
-
-editor = {int(r["name"].split("/")[1]): r for r in runs("editor_bench")}
-goals = {1000: 5.0, 32767: 100.0}
-for lines, r in sorted(editor.items()):
-    t = r["open_page_ms"]
-    add("editor: open %s lines and page through" % format(lines, ","), "%.1f ms" % t,
-        "<= %g ms" % goals[lines], met=t <= goals[lines])
-    add("editor: %s lines, type and save" % format(lines, ","), "%.1f ms" % r["type_save_ms"])
-peaks = [r["peak_kB"] for r in editor.values()]
-flat = max(peaks) - min(peaks) <= 1024
-add("editor: peak memory (1,000 / 32,767 lines)", " / ".join("%.0f kB" % p for p in peaks),
-    "flat, about 5 MB", met=flat and max(peaks) <= 6 * 1024)
-
-pcx = text("pcx_vs_pillow.txt")
-ours, theirs = number(r"savepcx.*?([\d.]+) ms", pcx), number(r"Pillow.*?([\d.]+) ms", pcx)
-ratio = ours / theirs
-add("photo: savepcx, colour, without the sync (memory)", "%.3f ms" % ours, "", "Pillow %.3f ms" % theirs)
-add("photo: savepcx / Pillow", "%.2f" % ratio, "<= 0.5", met=ratio <= 0.5)
-add("photo: the sync before the rename (disk)", "%.3f ms" % number(r"sync.*?([\d.]+) ms", pcx))
-
-start = number(r"median of \d+: ([\d.]+) ms", text("start_time.txt"))
-add("start to the first frame (Xvfb, median)", "%.1f ms" % start, "<= 100 ms", met=start <= 100)
-
-idle = text("idle_cost.txt")
-peer = re.search(r"plain window.*?([\d.]+) %", idle)
-peer = "plain window %s %%" % peer.group(1) if peer else ""
-for label, what in [("paused", "paused"), ("File menu", "File menu open"), ("playing", "playing at level 1")]:
-    share = number(re.escape(what) + r".*?([\d.]+) %", idle)
-    add("idle share of a core: " + label, "%.2f %%" % share, "<= 0.5 %", peer, met=share <= 0.5)
-
-keys = text("input_cost.txt")
+def failed(name):
+    path = os.path.join(out, name + ".failed")
+    return open(path).read().strip() if os.path.exists(path) else None
 
 
-def share(what):
-    return number(re.escape(what) + r":\s+([\d.]+) %", keys)
+def section(name, rows_of):
+    """The rows of one step, or one row that says why there are none."""
+    why = failed(name)
+    if why is None:
+        try:
+            rows_of()
+            return
+        except (OSError, KeyError, ValueError, AttributeError) as e:
+            why = "its output was not understood (%s: %s)" % (type(e).__name__, e)
+    add("%s: skipped" % name, "", "", why)
 
 
-peer_keys, peer_held = share("peer: 10 keys a second"), share("peer: a key held")
-for level in (1, 10, 50, 100):
-    s = share("10 keys a second, level %d" % level)
-    add("under keys: 10 a second, level %d" % level, "%.2f %%" % s, "<= 1.0 %",
+def screen_bench_rows():
+    for r in runs("screen_bench"):
+        t = ms(r)
+        add("screen: " + r["name"], "%.3f ms" % t, "< 1 ms", met=t < 1)
+
+
+section("screen_bench", screen_bench_rows)
+
+
+def game_bench_rows():
+    for r in runs("game_bench"):
+        add("game: 10,000 pieces under random keys, real time", "%.2f s" % r["real_s"])
+        add("game: the same, pieces a second of virtual play", "%.2f" % r["pieces_per_virtual_s"])
+        add("game: virtual play against real time (nobody listens)", "%.0f x" % r["times_real_time"], ">= 1,500 x",
+            met=r["times_real_time"] >= 1500)
+
+
+section("game_bench", game_bench_rows)
+
+
+def export_bench_rows():
+    export_names = {
+        "FrameCopyBaseline": "export: a copy of the whole frame (baseline)",
+        "SavePcx/0": "export: photo, b & w, with its sync (disk)",
+        "SavePcx/1": "export: photo, colour, with its sync (disk)",
+        "PhotoSync/real_time": "export: the sync of a photo alone (disk)",
+        "Hardcopy/1": "export: printout, 9-pin",
+        "Hardcopy/2": "export: printout, 24-pin",
+        "Hardcopy/4": "export: printout, laser",
+    }
+    for r in runs("export_bench"):
+        add(export_names.get(r["name"], "export: " + r["name"]), "%.3f ms" % ms(r))
+
+
+section("export_bench", export_bench_rows)
+
+
+def editor_bench_rows():
+    editor = {int(r["name"].split("/")[1]): r for r in runs("editor_bench")}
+    goals = {1000: 5.0, 32767: 100.0}
+    for lines, r in sorted(editor.items()):
+        t = r["open_page_ms"]
+        add("editor: open %s lines and page through" % format(lines, ","), "%.1f ms" % t,
+            "<= %g ms" % goals[lines], met=t <= goals[lines])
+        add("editor: %s lines, type and save" % format(lines, ","), "%.1f ms" % r["type_save_ms"])
+    peaks = [r["peak_kB"] for r in editor.values()]
+    flat = max(peaks) - min(peaks) <= 1024
+    add("editor: peak memory (1,000 / 32,767 lines)", " / ".join("%.0f kB" % p for p in peaks),
+        "flat, about 5 MB", met=flat and max(peaks) <= 6 * 1024)
+
+
+section("editor_bench", editor_bench_rows)
+
+
+def pcx_vs_pillow_rows():
+    pcx = text("pcx_vs_pillow.txt")
+    ours, theirs = number(r"savepcx.*?([\d.]+) ms", pcx), number(r"Pillow.*?([\d.]+) ms", pcx)
+    ratio = ours / theirs
+    add("photo: savepcx, colour, without the sync (memory)", "%.3f ms" % ours, "", "Pillow %.3f ms" % theirs)
+    add("photo: savepcx / Pillow", "%.2f" % ratio, "<= 0.5", met=ratio <= 0.5)
+    add("photo: the sync before the rename (disk)", "%.3f ms" % number(r"sync.*?([\d.]+) ms", pcx))
+
+
+section("pcx_vs_pillow", pcx_vs_pillow_rows)
+
+
+def start_time_rows():
+    start = number(r"median of \d+: ([\d.]+) ms", text("start_time.txt"))
+    add("start to the first frame (Xvfb, median)", "%.1f ms" % start, "<= 100 ms", met=start <= 100)
+
+
+section("start_time", start_time_rows)
+
+
+def idle_cost_rows():
+    idle = text("idle_cost.txt")
+    peer = re.search(r"plain window.*?([\d.]+) %", idle)
+    peer = "plain window %s %%" % peer.group(1) if peer else ""
+    for label, what in [("paused", "paused"), ("File menu", "File menu open"), ("playing", "playing at level 1")]:
+        share = number(re.escape(what) + r".*?([\d.]+) %", idle)
+        add("idle share of a core: " + label, "%.2f %%" % share, "<= 0.5 %", peer, met=share <= 0.5)
+
+
+section("idle_cost", idle_cost_rows)
+
+
+def input_cost_rows():
+    keys = text("input_cost.txt")
+
+    def share(what):
+        return number(re.escape(what) + r":\s+([\d.]+) %", keys)
+
+    peer_keys, peer_held = share("peer: 10 keys a second"), share("peer: a key held")
+    for level in (1, 10, 50, 100):
+        s = share("10 keys a second, level %d" % level)
+        add("under keys: 10 a second, level %d" % level, "%.2f %%" % s, "<= 1.0 %",
+            "plain window %.2f %%" % peer_keys, met=s <= 1.0)
+    s = share("a key held, level 50")
+    add("under keys: one held, level 50", "%.2f %%" % s, "<= 1.0 %", "plain window %.2f %%" % peer_held, met=s <= 1.0)
+    s = share("the editor, 10 keys a second typed")
+    add("under keys: the editor, 10 a second typed", "%.2f %%" % s, "<= 1.0 %",
         "plain window %.2f %%" % peer_keys, met=s <= 1.0)
-s = share("a key held, level 50")
-add("under keys: one held, level 50", "%.2f %%" % s, "<= 1.0 %", "plain window %.2f %%" % peer_held, met=s <= 1.0)
-s = share("the editor, 10 keys a second typed")
-add("under keys: the editor, 10 a second typed", "%.2f %%" % s, "<= 1.0 %",
-    "plain window %.2f %%" % peer_keys, met=s <= 1.0)
-s = share("the blanker")
-add("the blanker", "%.2f %%" % s, "<= 1.0 %", met=s <= 1.0)
+    s = share("the blanker")
+    add("the blanker", "%.2f %%" % s, "<= 1.0 %", met=s <= 1.0)
+
+    def latency(what):
+        m = re.search(re.escape(what) + r".*?median ([\d.]+) ms, 90th percentile ([\d.]+) ms", keys)
+        return "%s / %s ms" % (m.group(1), m.group(2))
+
+    peer_latency = "plain window " + latency("peer: key to frame")
+    add("key to frame, paused, F9 (median / 90th)", latency("key to frame, paused, F9"), "", peer_latency)
+    add("key to frame, playing, level 1 (median / 90th)", latency("key to frame, playing at level 1"), "", peer_latency)
+
+    start_game = number(r"game: start to the first picture.*?: ([\d.]+) ms", keys)
+    start_peer = number(r"peer: start to the first picture.*?: ([\d.]+) ms", keys)
+    add("start: exec to the first picture at the X server", "%.1f ms (%.2f x)" % (start_game, start_game / start_peer),
+        "<= 1.3 x peer", "plain window %.1f ms" % start_peer, met=start_game <= 1.3 * start_peer)
+    mem_game = number(r"game: memory.*?: (\d+) kB", keys)
+    mem_peer = number(r"peer: memory.*?: (\d+) kB", keys)
+    add("memory: resident at the first picture", "%.1f MB (%.2f x)" % (mem_game / 1024, mem_game / mem_peer),
+        "<= 1.3 x peer", "plain window %.1f MB" % (mem_peer / 1024), met=mem_game <= 1.3 * mem_peer)
 
 
-def latency(what):
-    m = re.search(re.escape(what) + r".*?median ([\d.]+) ms, 90th percentile ([\d.]+) ms", keys)
-    return "%s / %s ms" % (m.group(1), m.group(2))
+section("input_cost", input_cost_rows)
 
-
-peer_latency = "plain window " + latency("peer: key to frame")
-add("key to frame, paused, F9 (median / 90th)", latency("key to frame, paused, F9"), "", peer_latency)
-add("key to frame, playing, level 1 (median / 90th)", latency("key to frame, playing at level 1"), "", peer_latency)
-
-start_game = number(r"game: start to the first picture.*?: ([\d.]+) ms", keys)
-start_peer = number(r"peer: start to the first picture.*?: ([\d.]+) ms", keys)
-add("start: exec to the first picture at the X server", "%.1f ms (%.2f x)" % (start_game, start_game / start_peer),
-    "<= 1.3 x peer", "plain window %.1f ms" % start_peer, met=start_game <= 1.3 * start_peer)
-mem_game = number(r"game: memory.*?: (\d+) kB", keys)
-mem_peer = number(r"peer: memory.*?: (\d+) kB", keys)
-add("memory: resident at the first picture", "%.1f MB (%.2f x)" % (mem_game / 1024, mem_game / mem_peer),
-    "<= 1.3 x peer", "plain window %.1f MB" % (mem_peer / 1024), met=mem_game <= 1.3 * mem_peer)
 
 headers = ("figure", "ours", "goal", "peer", "")
 table = [headers] + [(f, o, g, p, "" if m is None else ("met" if m else "MISSED")) for f, o, g, p, m in rows]
@@ -165,7 +230,10 @@ print("game waits for the next clock tick (starttime) waits for it, up to 55 ms;
 print("during a sound waits for the sound to end, as sounds play to their end before the game")
 print("goes on.")
 print()
+skipped = [f for f, *_ in rows if f.endswith(": skipped")]
 print("%d figures with a goal: %d met, %d missed" % (sum(1 for *_, m in rows if m is not None),
                                                      sum(1 for *_, m in rows if m), missed))
+if skipped:
+    print("%d steps skipped: %s" % (len(skipped), ", ".join(f[:-len(": skipped")] for f in skipped)))
 EOF
 echo "raw outputs: $out"

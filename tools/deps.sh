@@ -24,6 +24,9 @@ build_packages="build-essential cmake pkg-config libsdl2-dev libx11-dev libpng-d
 # waits in, strace to see the folder synced after each replacing rename.
 test_packages="googletest libgtest-dev libbenchmark-dev libxtst-dev libxdamage-dev xvfb xauth xdotool x11-apps x11-utils netpbm tmux strace"
 
+# The benchmarks' own (bench/run.sh): Pillow writes the photo's peer.
+bench_packages="python3 python3-pil"
+
 # The web page (web.sh): Emscripten, the font packages, and Python's small
 # static server.
 web_packages="build-essential cmake emscripten console-data hershey-fonts-data python3"
