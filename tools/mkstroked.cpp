@@ -10,6 +10,7 @@
 // code draws nothing and advances like a blank.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <string>
