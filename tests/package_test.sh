@@ -59,14 +59,37 @@ install_and_play() {
     echo "== desktop-file-validate /usr/share/applications/tumblox.desktop"
     desktop-file-validate /usr/share/applications/tumblox.desktop || fail "desktop-file-validate"
     echo "desktop-file-validate: passed"
-    echo "== appstreamcli validate --no-net /usr/share/metainfo/tumblox.metainfo.xml"
-    appstreamcli validate --no-net /usr/share/metainfo/tumblox.metainfo.xml || fail "appstreamcli validate"
+    # AppStream finds the entry by its file name, the component id in it.
+    metainfo=/usr/share/metainfo/org.example.tumblox.metainfo.xml
+    [ -f "$metainfo" ] || fail "no $metainfo: $(ls /usr/share/metainfo)"
+    grep -q "<id>org.example.tumblox</id>" "$metainfo" || fail "$metainfo has another id: $(grep '<id>' "$metainfo")"
+    launchable=$(sed -n 's|.*<launchable type="desktop-id">\(.*\)</launchable>.*|\1|p' "$metainfo")
+    [ -f "/usr/share/applications/$launchable" ] || fail "the AppStream entry launches '$launchable', not installed"
+    # The developer is the package's maintainer.
+    maintainer=$(dpkg-deb -f "$deb" Maintainer)
+    grep -qF "<name>${maintainer% <*}</name>" "$metainfo" || fail "the AppStream entry's developer is not $maintainer"
+    # AppStream 1.0 asks for a <developer>, which 0.16 (Debian 12) does not
+    # know yet: its remark "unknown-tag developer" is allowed there, and no
+    # other remark anywhere.
+    appstream=$(appstreamcli --version | sed -n 's/^AppStream version: //p')
+    for options in --no-net "--no-net --pedantic"; do
+        echo "== appstreamcli $appstream validate $options $metainfo"
+        # shellcheck disable=SC2086 # the options are two words
+        appstreamcli validate $options "$metainfo" >/tmp/tumblox-appstream.txt 2>&1 ||
+            fail "appstreamcli validate $options: $(cat /tmp/tumblox-appstream.txt)"
+        cat /tmp/tumblox-appstream.txt
+        remarks=$(grep -E '^ *[EWIP]: ' /tmp/tumblox-appstream.txt) || true
+        if dpkg --compare-versions "$appstream" lt 1.0; then
+            remarks=$(echo "$remarks" | grep -v ': unknown-tag developer$') || true
+        fi
+        [ -z "$remarks" ] || fail "appstreamcli validate $options remarks: $remarks"
+    done
     echo "== man --warnings -l /usr/share/man/man6/tumblox.6.gz"
     man --warnings -l /usr/share/man/man6/tumblox.6.gz >/tmp/tumblox.6.txt 2>/tmp/tumblox.6.err || fail "man"
     [ ! -s /tmp/tumblox.6.err ] || fail "man warns: $(cat /tmp/tumblox.6.err)"
     grep -q "GAMEPAD" /tmp/tumblox.6.txt || fail "the manual page lacks its gamepad section"
     grep -q -- "--help" /tmp/tumblox.6.txt || fail "the manual page does not list --help"
-    grep -q "GPL-2.0-or-later" /usr/share/metainfo/tumblox.metainfo.xml || fail "the AppStream entry names no licence"
+    grep -q "GPL-2.0-or-later" "$metainfo" || fail "the AppStream entry names no licence"
     grep -q "^License: GPL-2+" /usr/share/doc/tumblox/copyright || fail "the copyright file names no licence"
     echo "man: $(wc -l </tmp/tumblox.6.txt) lines, no warnings"
     echo "package test: passed"
