@@ -1,18 +1,25 @@
 #!/bin/sh
 # SPDX-License-Identifier: GPL-2.0-or-later
-# The Debian package as a new player meets it. On one fresh Debian 12 tree
-# tools/debian-package.sh builds it and its source (lintian must report
-# nothing, at its pedantic level too); on a
-# second one apt-get installs it, and an ordinary user plays under Xvfb: the
-# window appears, Ctrl+Q ends the game with exit code 0, the user's folder
-# holds the data files and keeps what is in it across runs. The installed
-# desktop entry, AppStream entry and manual page are validated.
+# The Debian package as a new player meets it, on Debian 12, 13 and
+# unstable. For each release, on one fresh tree of it tools/debian-package.sh
+# builds the package and its source (that release's lintian must report
+# nothing, at its pedantic level too); on a second one apt-get installs it,
+# and an ordinary user plays under Xvfb: the window appears, Ctrl+Q ends the
+# game with exit code 0, the user's folder holds the data files and keeps what
+# is in it across runs. The installed desktop entry, AppStream entry and
+# manual page are validated.
 #
-#   tests/package_test.sh [tree A] [tree B]     (as root, a few minutes)
+#   tests/package_test.sh [RELEASE...]     (as root, a few minutes a release)
 #
-# The trees default to /tmp/deb12-package-a and /tmp/deb12-package-b; each is
-# made once with debootstrap by tools/fresh-debian.sh (FRESH_DEBIAN names
-# another), which runs on a clone of the checkout's committed HEAD. Inside tree B the script runs itself as
+# The releases are 12, 13 and unstable (their code names are taken too); by
+# default SUITES, or else all three. Each release has its own two trees,
+# DIR/deb12-package-a and -b, DIR/deb13-package-a and -b and
+# DIR/debsid-package-a and -b, where DIR is PACKAGE_TREES (by default /tmp).
+# The releases are tested side by side, each into its own log beside its
+# trees, which is shown when it is done; the last lines say which release
+# passed and which failed. Each tree is made once with debootstrap by
+# tools/fresh-debian.sh (FRESH_DEBIAN names another), which runs on a clone of
+# the checkout's committed HEAD. Inside tree B the script runs itself as
 #   tests/package_test.sh --install-and-play DEB
 set -eu
 
@@ -97,15 +104,17 @@ install_and_play() {
 
 # As the player: one game, ended with Ctrl+Q, in a fresh X display.
 play_once() {
-    display=$((70 + $$ % 100))
-    while [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-    Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    # Xvfb takes a display that is free, and names it when it is ready: the
+    # trees of the releases tested side by side share the host's X sockets.
+    rm -f "$HOME/display"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$HOME/display" >/dev/null 2>&1 &
     xvfb=$!
-    export DISPLAY=":$display"
     i=0
-    until xdpyinfo >/dev/null 2>&1; do
+    until [ -s "$HOME/display" ] && xdpyinfo -display ":$(cat "$HOME/display")" >/dev/null 2>&1; do
         i=$((i + 1)); [ $i -lt 100 ] || fail "Xvfb did not start"; sleep 0.1
     done
+    DISPLAY=":$(cat "$HOME/display")"
+    export DISPLAY
     command -v tumblox >/dev/null || fail "tumblox is not on the path: $PATH"
     tumblox >"$HOME/run.txt" 2>&1 &
     game=$!
@@ -150,22 +159,81 @@ case ${1:-} in
 --play-twice) play_twice; exit ;;
 esac
 
-# On the host, as root.
+# On the host, as root: one release, built on its tree A and played on its
+# tree B.
+test_release() {
+    release=$1
+    a=$2
+    b=$3
+    for tree in "$a" "$b"; do
+        [ -f "$tree/.base-ready" ] || SUITE=$release "$fresh" "$tree" -- true || return 1
+        rm -rf "$tree"/tmp/run.* "$tree/tmp/tumblox-deb"  # earlier runs' clones and packages
+    done
+    echo "== building the package on $a"
+    SUITE=$release "$fresh" "$a" -- tools/debian-package.sh /tmp/tumblox-deb || return 1
+    deb=$(ls "$a"/tmp/tumblox-deb/tumblox_*_*.deb | grep -v dbgsym) || return 1
+    mkdir -p "$b/tmp/tumblox-deb"
+    cp "$deb" "$b/tmp/tumblox-deb/" || return 1
+    echo "== installing $(basename "$deb") on $b and playing it"
+    SUITE=$release "$fresh" "$b" -- tests/package_test.sh --install-and-play "/tmp/tumblox-deb/$(basename "$deb")"
+}
+
 cd "$(dirname "$0")/.."
 [ "$(id -u)" -eq 0 ] || fail "needs root (debootstrap and chroot)"
 fresh=${FRESH_DEBIAN:-tools/fresh-debian.sh}
 [ -x "$fresh" ] || fail "no $fresh: set FRESH_DEBIAN"
-a=${1:-/tmp/deb12-package-a}
-b=${2:-/tmp/deb12-package-b}
-for tree in "$a" "$b"; do
-    [ -f "$tree/.base-ready" ] || "$fresh" "$tree" -- true
-    rm -rf "$tree"/tmp/run.* "$tree/tmp/tumblox-deb"  # earlier runs' clones and packages
+trees=${PACKAGE_TREES:-/tmp}
+# shellcheck disable=SC2086 # SUITES is a list
+[ $# -gt 0 ] || set -- ${SUITES:-12 13 unstable}
+# The releases, each once: 12 and 13 by number, unstable by name; the trees
+# of unstable are named after its code name, sid.
+releases=""
+for release in "$@"; do
+    case $release in
+    12 | bookworm) release=12 ;;
+    13 | trixie) release=13 ;;
+    unstable | sid) release=unstable ;;
+    *) fail "a release is 12, 13 or unstable, not '$release'" ;;
+    esac
+    case "$releases " in
+    *" $release "*) ;;
+    *) releases="$releases $release" ;;
+    esac
 done
+trees_of() {
+    case $1 in
+    unstable) echo "$trees/debsid-package" ;;
+    *) echo "$trees/deb$1-package" ;;
+    esac
+}
 
-echo "== building the package on $a"
-"$fresh" "$a" -- tools/debian-package.sh /tmp/tumblox-deb
-deb=$(ls "$a"/tmp/tumblox-deb/tumblox_*_*.deb | grep -v dbgsym)
-mkdir -p "$b/tmp/tumblox-deb"
-cp "$deb" "$b/tmp/tumblox-deb/"
-echo "== installing $(basename "$deb") on $b and playing it"
-"$fresh" "$b" -- tests/package_test.sh --install-and-play "/tmp/tumblox-deb/$(basename "$deb")"
+mkdir -p "$trees"
+for release in $releases; do
+    log="$(trees_of "$release").log"
+    echo "== Debian $release: building, installing and playing (log: $log)"
+    (
+        code=0
+        test_release "$release" "$(trees_of "$release")-a" "$(trees_of "$release")-b" >"$log" 2>&1 || code=$?
+        echo "$code" >"$log.code"
+    ) &
+done
+wait
+
+for release in $releases; do
+    log="$(trees_of "$release").log"
+    echo "==== Debian $release ($log)"
+    cat "$log"
+done
+failed=""
+for release in $releases; do
+    log="$(trees_of "$release").log"
+    code=$(cat "$log.code" 2>/dev/null) || code="?"
+    if [ "$code" = 0 ] && tail -n 1 "$log" | grep -qx "package test: passed"; then
+        echo "package test: Debian $release: passed"
+    else
+        echo "package test: Debian $release: FAILED (exit code $code; see $log)"
+        failed="$failed $release"
+    fi
+done
+[ -z "$failed" ] || fail "on Debian$failed"
+echo "package test: passed on Debian$releases"
