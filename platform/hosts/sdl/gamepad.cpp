@@ -31,11 +31,12 @@ bool pad_button_of(Uint8 button, PadButton& out) {
 
 }  // namespace
 
-void Gamepads::open() {
-    if (started_) return;
+bool Gamepads::open() {
+    if (started_) return false;
     SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");
     started_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
     next_update_us_ = 0;
+    return started_;
 }
 
 int64_t Gamepads::update(int64_t now_us) {

@@ -20,7 +20,8 @@ public:
 
     // Starts watching for controllers; those already plugged in arrive as
     // device-added events. A machine without the subsystem plays on without.
-    void open();
+    // True when this call started SDL's subsystem.
+    bool open();
     void close();
     // Takes the controller events; others pass untouched.
     void handle(const SDL_Event& event);

@@ -13,6 +13,7 @@
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -102,6 +103,35 @@ void SDLCALL take_buffer(void* userdata, Uint8* stream, int len) {
     }
 }
 
+// An input event's server time, and whether it is a button's own (the
+// wheel's "buttons" 4 to 7 come from SDL as wheel events, which take no
+// time). SDL 3 reads the pointer through X Input 2, whose events come as
+// generic events with their data beside them.
+bool input_time(const XEvent& x, int xi_opcode, Time& ms, bool& button) {
+    const auto real_button = [](unsigned b) { return b < 4 || b > 7; };
+    button = false;
+    switch (x.type) {
+    case ButtonPress:
+    case ButtonRelease: ms = x.xbutton.time, button = real_button(x.xbutton.button); return true;
+    case MotionNotify: ms = x.xmotion.time; return true;
+    case KeyPress:
+    case KeyRelease: ms = x.xkey.time; return true;
+    case GenericEvent: break;
+    default: return false;
+    }
+    const XGenericEventCookie& cookie = x.xcookie;
+    if (cookie.extension != xi_opcode || !cookie.data) return false;
+    const auto& e = *static_cast<const XIDeviceEvent*>(cookie.data);
+    switch (cookie.evtype) {
+    case XI_ButtonPress:
+    case XI_ButtonRelease: ms = e.time, button = real_button(static_cast<unsigned>(e.detail)); return true;
+    case XI_Motion:
+    case XI_KeyPress:
+    case XI_KeyRelease: ms = e.time; return true;
+    default: return false;
+    }
+}
+
 int clamp_x(int x) { return std::clamp(x, 0, screen_width - 1); }
 int clamp_y(int y) { return std::clamp(y, 0, screen_height - 1); }
 
@@ -181,19 +211,28 @@ bool SdlHost::open_video() {
     x_fd_ = -1;
     if (!std::strcmp(SDL_GetCurrentVideoDriver(), "x11")) {
         XSetIOErrorHandler(on_display_lost);
-        // The X events themselves, for the server's time of each button event.
-        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
-        x_times_ = true;
+        SDL_AddEventWatch(watch, this);
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
-        if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11)
+        if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
             x_fd_ = ConnectionNumber(info.info.x11.display);
+            int event = 0, error = 0;
+            if (!XQueryExtension(info.info.x11.display, "XInputExtension", &xi_opcode_, &event, &error)) xi_opcode_ = -1;
+        }
     }
+    want_x_events();
     SDL_ShowCursor(SDL_DISABLE);  // the machine draws its own pointer
     SDL_StartTextInput();
     shown_ = {};
     invalidate_screen();
     return true;
+}
+
+// The X events themselves, for the server's time of each button event.
+// sdl2-compat stops handing them over at every start of a subsystem (the
+// sound's, the controllers'), so they are asked for again after each.
+void SdlHost::want_x_events() {
+    if (x_fd_ >= 0) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
 
 void SdlHost::close_video() {
@@ -204,6 +243,7 @@ void SdlHost::close_video() {
     frame_ = nullptr;
     window_ = nullptr;
     x_fd_ = -1;
+    SDL_DelEventWatch(watch, this);
     SDL_StopTextInput();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -233,7 +273,9 @@ SDL_AudioSpec wanted_audio(SdlHost::AudioFeed& feed, int rate, int samples) {
 void SdlHost::open_audio_device() {
     if (!audio_wanted_ || audio_tried_) return;
     audio_tried_ = true;
-    if (quietly([] { return SDL_InitSubSystem(SDL_INIT_AUDIO); }) != 0) return;
+    const bool started = quietly([] { return SDL_InitSubSystem(SDL_INIT_AUDIO); }) == 0;
+    want_x_events();
+    if (!started) return;
     if (feed_.wake_fd < 0) feed_.wake_fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     // About 43 ms a buffer: the device's thread wakes seldom.
     SDL_AudioSpec want = wanted_audio(feed_, 48000, 2048), have{};
@@ -373,6 +415,9 @@ bool SdlHost::take_events() {
         news = news || !ignored(event);
         handle(event);
     }
+    // Every button event SDL made is handed on: a time left over has none.
+    x_button_times_.clear();
+    x_button_us_ = -1;
     return news;
 }
 
@@ -420,35 +465,40 @@ void SdlHost::handle(const SDL_Event& event) {
         mouse_button(button, event.type == SDL_MOUSEBUTTONDOWN, at);
         break;
     }
-    case SDL_SYSWMEVENT:
-        note_x_event(*event.syswm.msg);
-        break;
     default:
         break;
     }
 }
 
-// SDL hands each X event over just before what it makes of it, so a button
-// event's X time is at hand when its SDL event comes.
-void SdlHost::note_x_event(const SDL_SysWMmsg& msg) {
-    if (msg.subsystem != SDL_SYSWM_X11) return;
-    const XEvent& x = msg.msg.x11.event;
-    Time ms = 0;
-    switch (x.type) {
-    case ButtonPress:
-    case ButtonRelease: ms = x.xbutton.time; break;
-    case MotionNotify: ms = x.xmotion.time; break;
-    case KeyPress:
-    case KeyRelease: ms = x.xkey.time; break;
-    default: return;
+// SDL shows each event to its watchers as it makes it, on the thread that
+// reads the X connection, right after the X event behind it, while that X
+// event is still whole: SDL 3 keeps an X Input event's data only for that
+// moment, and the X event that reaches the queue has lost it. So the time of
+// each button's X event is taken here and paired with the SDL button event
+// that follows it, which the queue hands on in the same order.
+int SDLCALL SdlHost::watch(void* host, SDL_Event* event) {
+    auto& self = *static_cast<SdlHost*>(host);
+    switch (event->type) {
+    case SDL_SYSWMEVENT: self.note_x_event(*event->syswm.msg); break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        self.x_button_times_.push_back(self.x_button_us_);
+        self.x_button_us_ = -1;
+        break;
+    default: break;
     }
+    return 1;
+}
+
+void SdlHost::note_x_event(const SDL_SysWMmsg& msg) {
+    Time ms = 0;
+    bool button = false;
+    if (msg.subsystem != SDL_SYSWM_X11 || !input_time(msg.msg.x11.event, xi_opcode_, ms, button)) return;
     // The server's 32-bit milliseconds go round every 49.7 days.
     if (x_offset_us_ == INT64_MAX) x_last_ms_ = static_cast<uint32_t>(ms);
     else x_last_ms_ += static_cast<int32_t>(static_cast<uint32_t>(ms) - static_cast<uint32_t>(x_last_ms_));
     x_offset_us_ = std::min(x_offset_us_, now_us() - 1000 * x_last_ms_);
-    // The wheel's "buttons" 4 to 7 come from SDL as wheel events, which take no time.
-    const bool button = x.type == ButtonPress || x.type == ButtonRelease;
-    if (button && (x.xbutton.button < 4 || x.xbutton.button > 7)) x_button_us_ = 1000 * x_last_ms_ + x_offset_us_;
+    if (button) x_button_us_ = 1000 * x_last_ms_ + x_offset_us_;
 }
 
 // The time the button moved, not the time the program got round to
@@ -457,11 +507,9 @@ void SdlHost::note_x_event(const SDL_SysWMmsg& msg) {
 // it SDL's stamp, made when SDL read the event, is the best there is.
 int64_t SdlHost::button_time(const SDL_MouseButtonEvent& button) {
     const int64_t now = now_us();
-    if (x_times_ && x_button_us_ >= 0) {
-        const int64_t at = std::min(x_button_us_, now);
-        x_button_us_ = -1;
-        return at;
-    }
+    const int64_t x_us = x_button_times_.empty() ? -1 : x_button_times_.front();
+    if (!x_button_times_.empty()) x_button_times_.pop_front();
+    if (x_us >= 0) return std::min(x_us, now);
     const int64_t age_ms = static_cast<int64_t>(SDL_GetTicks() - button.timestamp);
     return now - 1000 * std::max<int64_t>(age_ms, 0);
 }
@@ -535,7 +583,7 @@ void SdlHost::present() {
     if (!frame_shown_) first_frame_shown();
     // Looking for gamepads walks the system's input devices: not before the
     // player sees the game (and again after the window was closed).
-    pads_.open();
+    if (pads_.open()) want_x_events();
 }
 
 SDL_Rect SdlHost::window_rect(const Layout& l, const SDL_Rect& src) {

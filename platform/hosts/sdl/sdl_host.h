@@ -75,11 +75,13 @@ private:
     int to_screen_y(int window_y) const;
     void handle(const SDL_Event& event);
     bool ignored(const SDL_Event& event);
+    static int SDLCALL watch(void* host, SDL_Event* event);
     void note_x_event(const SDL_SysWMmsg& msg);
     int64_t button_time(const SDL_MouseButtonEvent& button);
     bool wait_events(int64_t timeout_us);
     void note_audio_take();
     bool take_events();
+    void want_x_events();
     void open_audio_device();
     void rest_audio_if_idle();
     bool wake_audio();
@@ -117,14 +119,15 @@ private:
     Gamepads pads_;
     static constexpr int64_t look_again_after_us = 500;
     int64_t last_look_us_ = INT64_MIN / 2;  // steady time of the last look at the event queue
+    int xi_opcode_ = -1;  // the X Input extension's, through which SDL 3 reads the pointer
     // The X server's event times (milliseconds of its own clock, 32 bits):
     // the latest, widened to 64 bits, and the least difference seen between
     // an event's arrival on our clock and its time, which is the offset
     // between the two clocks plus the shortest delivery.
-    bool x_times_ = false;
     int64_t x_last_ms_ = 0;
     int64_t x_offset_us_ = INT64_MAX;
     int64_t x_button_us_ = -1;    // our time of the X button event just seen, -1 none
+    std::deque<int64_t> x_button_times_;  // those of the SDL button events in the queue, in order, -1 none
     int64_t start_local_us_ = 0;  // local wall clock when the host started (the program's entry)
     int64_t start_steady_us_ = 0;
 };
