@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "xsession.h"
 
+#include <gtest/gtest.h>  // before Xlib, whose macros (None, Bool) would bend its names
+
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -192,8 +195,54 @@ Session::~Session() {
 
 std::string Session::xdotool(const std::string& args) const { return capture("xdotool " + args + " 2>&1"); }
 
+namespace {
+
+// A key of a chord by its key code: "F4", "Return", "c", "alt" (the left one).
+KeyCode key_code(Display* d, const std::string& name) {
+    static const std::array<std::pair<const char*, const char*>, 4> left{
+        {{"alt", "Alt_L"}, {"ctrl", "Control_L"}, {"shift", "Shift_L"}, {"super", "Super_L"}}};
+    std::string symbol = name;
+    for (const auto& [short_name, full] : left)
+        if (name == short_name) symbol = full;
+    const KeySym sym = XStringToKeysym(symbol.c_str());
+    return sym == NoSymbol ? 0 : XKeysymToKeycode(d, sym);
+}
+
+}  // namespace
+
+// Keys go down by their key codes, alone, as a person presses them. xdotool
+// would hold down with a key the modifiers of the first entry of the key's
+// type that reaches its symbol, and newer keyboard data map Alt to the
+// function keys' first level (Alt+F4 gives F4 there too): its "F4" is Alt+F4.
 void Session::key(const std::string& keys, int pause_ms) {
-    xdotool("key --delay 60 " + keys);
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) {
+        ADD_FAILURE() << "no X display for the keys " << keys;
+        return;
+    }
+    std::istringstream chords(keys);
+    for (std::string chord; chords >> chord;) {
+        std::vector<KeyCode> codes;
+        std::istringstream names(chord);
+        for (std::string name; std::getline(names, name, '+');) {
+            codes.push_back(key_code(d, name));
+            if (codes.back() == 0) ADD_FAILURE() << "no key " << name << " in " << keys;
+        }
+        std::erase(codes, KeyCode{0});
+        // A quick typist's 30 ms between the moves; the last key down comes up first.
+        for (KeyCode code : codes) {
+            XTestFakeKeyEvent(d, code, True, CurrentTime);
+            XFlush(d);
+            wait_ms(30);
+        }
+        for (auto code = codes.rbegin(); code != codes.rend(); ++code) {
+            XTestFakeKeyEvent(d, *code, False, CurrentTime);
+            XFlush(d);
+            wait_ms(30);
+        }
+    }
+    XSync(d, False);
+    XCloseDisplay(d);
     wait_ms(pause_ms);
 }
 

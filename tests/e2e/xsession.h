@@ -52,6 +52,9 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
 
+    // Chords apart by spaces, each of key names joined by '+': the X names of
+    // the keys ("F4", "Return", "c"), alt, ctrl, shift and super the left ones.
+    // Then waits pause_ms.
     void key(const std::string& keys, int pause_ms = 150);
     void type(const std::string& text);
     // A click at a point of the 640 x 480 picture, at its scaled place.
