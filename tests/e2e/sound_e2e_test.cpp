@@ -39,6 +39,21 @@ std::vector<float> read_floats(const std::string& path) {
     return out;
 }
 
+// What a listener hears of the device's samples. The program plays one
+// channel; SDL 2 opens the device so, while SDL 3 (under sdl2-compat) opens
+// every device for two at least, converts, and the disk driver writes each
+// frame's pair side by side. Pairs that all agree are such frames, and one
+// of each is heard; a tone never repeats every sample, so one channel stays
+// as it is, and so do two that differ, which then sound twice too long.
+std::vector<float> heard(const std::vector<float>& samples) {
+    bool pairs = samples.size() % 2 == 0 && std::ranges::any_of(samples, [](float x) { return x != 0; });
+    for (size_t i = 0; pairs && i < samples.size(); i += 2) pairs = samples[i] == samples[i + 1];
+    if (!pairs) return samples;
+    std::vector<float> left(samples.size() / 2);
+    for (size_t i = 0; i < left.size(); ++i) left[i] = samples[2 * i];
+    return left;
+}
+
 // One sound: where it starts and ends, and its holes of exact silence of a
 // millisecond or more. Sounds are apart by a tenth of a second or more.
 struct Sound {
@@ -87,13 +102,13 @@ struct DiskSession {
 
     // The sounds of more than half a second the device played since it opened.
     std::vector<Sound> drops() const {
-        const std::vector<Sound> heard = sounds_in(read_floats(out));
-        std::printf("the disk device played %zu sounds:", heard.size());
-        for (const Sound& h : heard) std::printf(" %.4f s with %d holes;", h.seconds, h.holes);
+        const std::vector<Sound> played = sounds_in(heard(read_floats(out)));
+        std::printf("the disk device played %zu sounds:", played.size());
+        for (const Sound& h : played) std::printf(" %.4f s with %d holes;", h.seconds, h.holes);
         std::printf("\n");
         std::fflush(stdout);
         std::vector<Sound> long_ones;
-        for (const Sound& h : heard)
+        for (const Sound& h : played)
             if (h.seconds > 0.5) long_ones.push_back(h);
         return long_ones;
     }
