@@ -15,7 +15,7 @@ need_packages() {
 }
 
 # Building and playing the game (play.sh).
-build_packages="build-essential cmake pkgconf libsdl2-dev libx11-dev libpng-dev console-data hershey-fonts-data"
+build_packages="build-essential cmake pkgconf libsdl2-dev libx11-dev libxi-dev libpng-dev console-data hershey-fonts-data"
 # The tests and benchmarks (test.sh): GoogleTest and Google Benchmark (with
 # XTEST and DAMAGE for the benchmark that types at the window); what
 # the tests call besides: an X server, xdotool for input, xwd, xwininfo and
