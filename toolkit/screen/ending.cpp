@@ -4,8 +4,10 @@
 #include <algorithm>
 
 #include "platform/dos.h"
+#include "toolkit/screen/input.h"
 #include "toolkit/screen/settings.h"
 #include "toolkit/screen/startup.h"
+#include "toolkit/screen/windows.h"
 
 namespace toolkit {
 
@@ -14,6 +16,11 @@ bool may_close() {
     if (ending.asking) return false;
     Holder h = ending.holders.back();
     if (!h.may_close) return true;
+    // Its question needs a window of its own; without one the window stays open.
+    if (h.unsaved && h.unsaved() && !room_for_window()) {
+        beep();
+        return false;
+    }
     ending.asking = true;
     bool yes = h.may_close();
     ending.asking = false;

@@ -100,7 +100,9 @@ bool run_hotkeys(bool result) {
     }
     for (const HotKey& h : hotkeys())
         if (h.code == in.key) {
-            h.action();
+            // Each action opens a box over whatever is open.
+            if (room_for_window()) h.action();
+            else beep();
             break;
         }
     return result;

@@ -3,6 +3,7 @@
 
 #include "platform/graph.h"
 #include "toolkit/screen/draw.h"
+#include "toolkit/screen/input.h"
 #include "toolkit/screen/settings.h"
 #include "toolkit/screen/startup.h"
 
@@ -11,6 +12,13 @@ namespace toolkit {
 using namespace platform;
 
 namespace {
+
+bool refuse_when_full() {
+    if (room_for_window()) return false;
+    ++wins.refused;
+    beep();
+    return true;
+}
 
 // Steps common to both kinds of window: save the area under it in the current
 // viewport, then (after drawing) record it relative to its parent.
@@ -55,7 +63,10 @@ void restorecurrent(const CurrentWindow& c) {
     setviewport(c.view.x1, c.view.y1, c.view.x2, c.view.y2, c.view.clip);
 }
 
+bool room_for_window() { return wins.nwin < maxwin; }
+
 void savewindow(int x, int y, int dx, int dy, bool frame) {
+    if (refuse_when_full()) return;
     Window slot;
     uint8_t n = save_area(x, y, dx, dy, slot);
     boxcol(x, y, dx - 8, dy - 8, cfg.cwindow);
@@ -72,6 +83,7 @@ void savewindow(int x, int y, int dx, int dy, bool frame) {
 }
 
 void savewindow2(int x, int y, int dx, int dy, uint8_t c) {
+    if (refuse_when_full()) return;
     Window slot;
     uint8_t n = save_area(x, y, dx, dy, slot);
     setfillstyle(solid_fill, c);
@@ -92,6 +104,10 @@ void activewindow(uint8_t n) {
 }
 
 void restorewindow() {
+    if (wins.refused > 0) {
+        --wins.refused;
+        return;
+    }
     mouse_cursor(false);
     setviewport(0, 0, getmaxx(), getmaxy(), true);
     Window& w = wins.win[wins.pwin];

@@ -12,7 +12,11 @@
 
 namespace toolkit {
 
-constexpr int maxwin = 10;
+// The deepest nesting the program reaches: the five game panels and the
+// paused game's legend, a pull-down menu, the help editor opened from it
+// with F1, one of the editor's boxes, and over that the close question and
+// a hot key's box, one inside the other.
+constexpr int maxwin = 11;
 
 struct Window {
     uint32_t size = 0;         // bytes of the saved screen image
@@ -28,6 +32,7 @@ struct WindowStack {
     uint8_t pwin = 0;                      // current window
     uint8_t oldpwin = 0;                   // current window before the last activewindow
     bool first = false;                    // set by every open; dialogs draw their fixed parts while true
+    uint8_t refused = 0;                   // opens refused for want of a slot, each closed by its restorewindow
 };
 
 inline WindowStack wins;
@@ -41,6 +46,13 @@ struct CurrentWindow {
 CurrentWindow currentwindow();
 void restorecurrent(const CurrentWindow& c);
 
+// A box that can open from anywhere (a hot key's, the close question) asks
+// first and is refused with a beep when no slot is left.
+bool room_for_window();
+
+// An open with every slot in use is refused with a beep: nothing is saved
+// or drawn, the current window stays, and the matching restorewindow
+// closes nothing.
 void savewindow(int x, int y, int dx, int dy, bool frame);
 void savewindow2(int x, int y, int dx, int dy, uint8_t c);
 void activewindow(uint8_t n);

@@ -1,0 +1,195 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Windows inside windows, as a player opens them. The deepest nesting: the
+// paused game's panels, a pull-down menu, the help editor opened from it
+// with F1, one of its dialogs, and over that the close question and a hot
+// key's box, one inside the other; each opens and closes, and the work
+// beneath survives. Past it, a box is refused with a beep.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/input.h"
+#include "platform/machine.h"
+#include "tests/program.h"
+#include "toolkit/export/exports.h"
+#include "toolkit/screen/ending.h"
+#include "toolkit/screen/input.h"
+#include "toolkit/screen/settings.h"
+#include "toolkit/screen/windows.h"
+
+namespace {
+
+namespace keys = platform::keys;
+using test::ms;
+
+constexpr uint16_t ctrl_f = 0x2106;
+
+// The paused game stands on six windows: five panels and the keys' legend.
+constexpr int paused_windows = 6;
+
+// One step of a walk: an input, then the number of windows open once it is answered.
+struct Step {
+    std::function<void(platform::HeadlessHost&)> input;
+    int windows;
+};
+
+Step press(uint16_t word, int windows) {
+    return {[word](platform::HeadlessHost& h) { h.key(word); }, windows};
+}
+Step close_window(int windows) {
+    return {[](platform::HeadlessHost&) { platform::request_close(); }, windows};
+}
+
+struct Walk {
+    const char* what;
+    std::vector<Step> up;    // from the editor's dialog to the deepest window
+    std::vector<Step> down;  // back to the editor's dialog
+    uint16_t dialog;         // the editor's dialog: Ctrl+F (Find) or F2 (Save As)
+};
+
+class Nesting : public test::Program {
+protected:
+    void SetUp() override {
+        Program::SetUp();
+        std::ofstream("tumblox.hlp", std::ios::binary) << "HELP\r\nThe keys of the game.\r\n";
+        std::filesystem::create_directory("LPT1");  // the printer is not ready
+    }
+
+    // Runs the steps one after another, each once the one before was answered.
+    void walk(std::vector<Step> steps, std::function<void()> done = [] {}) {
+        if (steps.empty()) return done();
+        Step s = steps.front();
+        steps.erase(steps.begin());
+        host.after(100 * ms, [this, s, steps, done] {
+            s.input(host);
+            when([s] { return toolkit::wins.nwin == s.windows; },
+                 [this, steps, done] { walk(steps, done); });
+        });
+    }
+
+    static std::vector<uint8_t> screen() { return platform::machine().gfx.screen; }
+};
+
+class DeepWindows : public Nesting, public testing::WithParamInterface<Walk> {};
+
+TEST_P(DeepWindows, eachOpensClosesAndKeepsTheWorkBeneath) {
+    const Walk& w = GetParam();
+    const int editor = paused_windows + 2, dialog = editor + 1;
+    int deepest = 0;
+    std::vector<uint8_t> before, after;
+    at_start([&] {
+        std::vector<Step> into{press(keys::esc, paused_windows), press(keys::enter, paused_windows + 1),
+                               press(keys::f1, editor), press(keys::ch('x'), editor), press(w.dialog, dialog)};
+        walk(into, [&] {
+            before = screen();
+            walk(w.up, [&] {
+                deepest = toolkit::wins.nwin;
+                walk(w.down, [&] {
+                    after = screen();
+                    // Out of the dialog, save the edit under the offered name, leave.
+                    std::vector<Step> out{press(keys::esc, editor), press(keys::f2, dialog),
+                                          press(keys::enter, editor), press(keys::esc, paused_windows + 1),
+                                          press(keys::esc, paused_windows), press(keys::esc, paused_windows),
+                                          press(keys::f5, paused_windows)};
+                    walk(out);
+                });
+            });
+        });
+    });
+    platform::machine().args = {"-"};  // no closing animation
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(deepest, dialog + 2);
+    EXPECT_TRUE(before == after) << "the screen under the deepest windows is back as it was";
+    EXPECT_NE(read_file("tumblox.hlp").find("xHELP"), std::string::npos) << "the edit was saved";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, DeepWindows,
+    testing::Values(
+        Walk{"close question then photo box",
+             {close_window(10), press(keys::alt_c, 11)},
+             {press(keys::esc, 10), press(keys::esc, 9)},
+             ctrl_f},
+        Walk{"photo box then close question",
+             {press(keys::alt_c, 10), close_window(11)},
+             {press(keys::esc, 10), press(keys::esc, 9)},
+             keys::f2},
+        Walk{"printer not ready then close question",
+             {press(keys::ctrl_p, 10), close_window(11)},
+             {press(keys::esc, 10), press(keys::enter, 9)},
+             ctrl_f},
+        Walk{"close question then printer not ready",
+             {close_window(10), press(keys::alt_p, 11)},
+             {press(keys::enter, 10), press(keys::esc, 9)},
+             keys::f2}),
+    test::by_what);
+
+// ---- past the deepest nesting: a stack full to its last slot ----
+
+class FullStack : public test::Bench {
+protected:
+    void SetUp() override {
+        Bench::SetUp();
+        start_toolkit();
+        toolkit::install_export_hotkeys();
+        for (int i = 0; i < toolkit::maxwin; ++i) toolkit::savewindow(10 + 20 * i, 10 + 20 * i, 200, 100, true);
+        platform::machine().snd.log.clear();
+    }
+    static int tones() {
+        int n = 0;
+        for (const auto& e : platform::machine().snd.log) n += e.kind == platform::SoundEvent::tone;
+        return n;
+    }
+    // The event of the next poll that reports one.
+    static int16_t next_event() {
+        while (!toolkit::pressed()) {
+        }
+        return toolkit::in.key;
+    }
+};
+
+TEST_F(FullStack, oneMoreOpenIsRefusedWithABeepAndItsCloseClosesNothing) {
+    const std::vector<uint8_t> screen = platform::machine().gfx.screen;
+    const int pointer = platform::machine().mouse.counter;
+    toolkit::savewindow(300, 300, 100, 100, true);
+    EXPECT_TRUE(platform::machine().gfx.screen == screen) << "nothing drawn";
+    EXPECT_EQ(tones(), 3) << "a beep";
+    EXPECT_EQ(toolkit::wins.nwin, toolkit::maxwin);
+    EXPECT_EQ(toolkit::wins.pwin, toolkit::maxwin);
+    toolkit::restorewindow();
+    EXPECT_EQ(toolkit::wins.nwin, toolkit::maxwin) << "the refused window's close leaves the top window open";
+    toolkit::restorewindow();
+    EXPECT_EQ(toolkit::wins.nwin, toolkit::maxwin - 1);
+    EXPECT_EQ(platform::machine().mouse.counter, pointer) << "every hide matched by a show";
+}
+
+TEST_F(FullStack, aHotKeysBoxIsRefusedWithABeepAndTheKeyStillReachesTheCaller) {
+    struct Case {
+        uint16_t key;
+        int16_t code;
+    };
+    std::filesystem::create_directory("LPT1");  // Ctrl+P would say "Printer not ready"
+    for (Case c : {Case{keys::alt_c, -46}, Case{keys::ctrl_p, 16}}) {
+        platform::machine().snd.log.clear();
+        host.key(c.key);
+        EXPECT_EQ(next_event(), c.code);
+        EXPECT_EQ(toolkit::wins.nwin, toolkit::maxwin) << "no box opened";
+        EXPECT_EQ(tones(), 3) << "a beep";
+    }
+}
+
+TEST_F(FullStack, theCloseQuestionIsRefusedWithABeepAndTheWorkStaysOpen) {
+    static bool asked = false;
+    toolkit::Holding work({[] { return asked = true; }, nullptr, [] { return true; }});
+    host.after(10 * ms, [] { platform::request_close(); });
+    host.key(keys::ch('z'), 20 * ms);
+    EXPECT_EQ(next_event(), 'z') << "the program goes on";
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(tones(), 3) << "a beep";
+}
+
+}  // namespace
