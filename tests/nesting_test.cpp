@@ -3,12 +3,14 @@
 // paused game's panels, a pull-down menu, the help editor opened from it
 // with F1, one of its dialogs, and over that the close question and a hot
 // key's box, one inside the other; each opens and closes, and the work
-// beneath survives. Past it, a box is refused with a beep.
+// beneath survives. Past it, a box is refused with a beep. And the mouse
+// pointer on every route into the help and out of it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,11 @@ struct Step {
     std::function<void(platform::HeadlessHost&)> input;
     int windows;
 };
+
+// Notes the pointer's count under a name, once the steps before are answered.
+Step look(std::map<std::string, int>& seen, std::string name) {
+    return {[&seen, name](platform::HeadlessHost&) { seen[name] = platform::machine().mouse.counter; }, -1};
+}
 
 Step press(uint16_t word, int windows) {
     return {[word](platform::HeadlessHost& h) { h.key(word); }, windows};
@@ -66,7 +73,7 @@ protected:
         steps.erase(steps.begin());
         host.after(100 * ms, [this, s, steps, done] {
             s.input(host);
-            when([s] { return toolkit::wins.nwin == s.windows; },
+            when([s] { return s.windows < 0 || toolkit::wins.nwin == s.windows; },
                  [this, steps, done] { walk(steps, done); });
         });
     }
@@ -126,6 +133,79 @@ INSTANTIATE_TEST_SUITE_P(
              {close_window(10), press(keys::alt_p, 11)},
              {press(keys::enter, 10), press(keys::esc, 9)},
              keys::f2}),
+    test::by_what);
+
+// ---- the pointer on the routes into the help and out of it ----
+
+struct Route {
+    const char* what;
+    std::function<std::vector<Step>(std::map<std::string, int>&)> steps;  // from the paused game, back to it
+};
+
+class PointerThroughTheHelp : public Nesting, public testing::WithParamInterface<Route> {};
+
+TEST_P(PointerThroughTheHelp, showsWhereverThePlayerWaitsAndIsAsBeforeInTheGame) {
+    std::map<std::string, int> seen;
+    at_start([&] {
+        std::vector<Step> steps{look(seen, "at start")};
+        for (Step& s : GetParam().steps(seen)) steps.push_back(s);
+        steps.push_back(look(seen, "in the game"));
+        steps.push_back(press(keys::f5, paused_windows));
+        walk(steps);
+    });
+    platform::machine().args = {"-"};
+    EXPECT_EQ(run(), 0);
+    ASSERT_EQ(seen.count("in the game"), 1u) << "the route was walked to its end";
+    for (const auto& [where, count] : seen) {
+        if (where == "at start" || where == "in the game") continue;
+        EXPECT_EQ(count, 0) << "the pointer shows " << where;
+    }
+    EXPECT_EQ(seen["in the game"], seen["at start"]) << "every hide was matched by a show";
+}
+
+constexpr int editor_from_menu = paused_windows + 2;
+
+INSTANTIATE_TEST_SUITE_P(
+    Routes, PointerThroughTheHelp,
+    testing::Values(
+        Route{"f1 on the bar",
+              [](std::map<std::string, int>& seen) {
+                  return std::vector<Step>{press(keys::esc, 6), press(keys::f1, 7), look(seen, "in the help"),
+                                           press(keys::esc, 6), look(seen, "back on the bar"), press(keys::esc, 6)};
+              }},
+        Route{"f1 in the file menu",
+              [](std::map<std::string, int>& seen) {
+                  return std::vector<Step>{press(keys::esc, 6), press(keys::enter, 7),
+                                           press(keys::f1, editor_from_menu), look(seen, "in the help"),
+                                           press(keys::esc, 7), look(seen, "back in the menu"),
+                                           press(keys::esc, 6), press(keys::esc, 6)};
+              }},
+        Route{"f1 in the file menu, edits abandoned",
+              [](std::map<std::string, int>& seen) {
+                  return std::vector<Step>{press(keys::esc, 6), press(keys::enter, 7),
+                                           press(keys::f1, editor_from_menu), press(keys::ch('x'), 8),
+                                           look(seen, "in the help"), press(keys::esc, 9),
+                                           look(seen, "in abandon edits"), press(keys::enter, 7),
+                                           look(seen, "back in the menu"), press(keys::esc, 6), press(keys::esc, 6)};
+              }},
+        Route{"f1 in the file menu, closing asked inside find",
+              [](std::map<std::string, int>& seen) {
+                  return std::vector<Step>{press(keys::esc, 6), press(keys::enter, 7),
+                                           press(keys::f1, editor_from_menu), press(keys::ch('x'), 8),
+                                           press(ctrl_f, 9), look(seen, "in find"), close_window(10),
+                                           look(seen, "in the close question"), press(keys::esc, 9),
+                                           look(seen, "back in find"), press(keys::esc, 8),
+                                           look(seen, "back in the help"), press(keys::esc, 9),
+                                           press(keys::enter, 7), look(seen, "back in the menu"),
+                                           press(keys::esc, 6), press(keys::esc, 6)};
+              }},
+        Route{"the help menus help entry",
+              [](std::map<std::string, int>& seen) {
+                  return std::vector<Step>{press(keys::esc, 6), press(keys::ch('h'), 7), press(keys::enter, 7),
+                                           look(seen, "in the help"), press(keys::esc, 7),
+                                           look(seen, "back in the menu"), press(keys::esc, 6),
+                                           press(keys::esc, 6)};
+              }}),
     test::by_what);
 
 // ---- past the deepest nesting: a stack full to its last slot ----

@@ -40,12 +40,17 @@ int last_match(std::span<const menuentry> entries, int first, int count, char c)
 }
 
 // F1 runs the installed help; afterwards the menu goes on as if F1 had been
-// the event, whatever the help's own dialogs left in the globals.
+// the event, whatever the help's own dialogs left in the globals. The bar
+// asks with the pointer hidden, a pull-down menu with it shown; both have it
+// back as it was.
 void run_help(const std::string& topic) {
     if (!menus.help) return;
     int16_t code = in.key;
     uint8_t window = wins.pwin;
-    menus.help(topic);
+    {
+        ModalPointer pointer;
+        menus.help(topic);
+    }
     if (wins.pwin != window) activewindow(window);
     in.key = code;
     wins.first = false;

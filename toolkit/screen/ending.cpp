@@ -22,7 +22,12 @@ bool may_close() {
         return false;
     }
     ending.asking = true;
-    bool yes = h.may_close();
+    bool yes = false;
+    {
+        // Asked from any dialog's wait, the pointer shown or hidden.
+        ModalPointer pointer;
+        yes = h.may_close();
+    }
     ending.asking = false;
     return yes;
 }

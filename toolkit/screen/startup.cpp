@@ -8,6 +8,7 @@
 #include "platform/dos.h"
 #include "platform/files.h"
 #include "platform/graph.h"
+#include "platform/machine.h"
 #include "platform/mouse.h"
 #include "platform/signals.h"
 #include "toolkit/screen/ending.h"
@@ -66,6 +67,23 @@ void mouse_cursor(bool show) {
     if (show) mouse_show();
     else mouse_hide();
 }
+
+namespace {
+
+// Brings the driver's count to level by single shows and hides.
+void pointer_to(int level) {
+    const int& count = machine().mouse.counter;
+    for (int step = 0; step < 256 && count < level; ++step) mouse_show();
+    for (int step = 0; step < 256 && count > level; ++step) mouse_hide();
+}
+
+constexpr int hidden_once = -1;
+
+}  // namespace
+
+ModalPointer::ModalPointer() : found_(machine().mouse.counter) { pointer_to(hidden_once); }
+
+ModalPointer::~ModalPointer() { pointer_to(found_); }
 
 // The keyboard controller's byte reaches lastscan through the platform's
 // key events; nothing is left to hook or unhook.

@@ -19,6 +19,22 @@ void exitkey();
 bool initmaus();
 void mouse_cursor(bool show);
 
+// A modal loop of its own (the help editor, a question box) shows the
+// pointer while it waits and hides it afterwards, so it must start with the
+// pointer hidden once: the driver's count stops at "shown", and a show made
+// while it shows is lost. This hides it so for the loop's life and then
+// gives the caller the pointer back as it was, shown or hidden.
+class ModalPointer {
+public:
+    ModalPointer();
+    ~ModalPointer();
+    ModalPointer(const ModalPointer&) = delete;
+    ModalPointer& operator=(const ModalPointer&) = delete;
+
+private:
+    int found_;
+};
+
 // Ends the program: the closing animation, text mode, the farewell line, the
 // editor's working files deleted, exit code 0.
 [[noreturn]] void bye();
