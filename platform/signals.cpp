@@ -3,6 +3,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <vector>
 
 #include "platform/dos.h"
 #include "platform/machine.h"
@@ -24,7 +25,24 @@ void install_signal_handlers() {
     // No SA_RESTART: a wait in a system call (the printer port's poll, the
     // prompt's read) returns at the signal, and the caller acts on it.
     sa.sa_flags = 0;
-    for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &sa, nullptr);
+    for (int sig : ending_signals()) sigaction(sig, &sa, nullptr);
+}
+
+std::vector<int> ending_signals() {
+    std::vector<int> sigs{SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU};
+#ifdef SIGPOLL
+    sigs.push_back(SIGPOLL);
+#endif
+#ifdef SIGPWR
+    sigs.push_back(SIGPWR);
+#endif
+#ifdef SIGSTKFLT
+    sigs.push_back(SIGSTKFLT);
+#endif
+#if defined(SIGRTMIN) && defined(SIGRTMAX)
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigs.push_back(sig);
+#endif
+    return sigs;
 }
 
 void ignore_write_signals() {

@@ -1,14 +1,24 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Endings that come from outside the program: a signal (SIGTERM, SIGINT,
-// SIGHUP) or the loss of the display. Their handlers only take note; the
-// machine acts at its next poll point, between two steps of the program, so
-// nothing is left half-written. The whole signal set-up of the process lives here.
+// SIGHUP, SIGQUIT and every other whose default ends a program) or the loss
+// of the display. Their handlers only take note; the machine acts at its
+// next poll point, between two steps of the program, so nothing is left
+// half-written. The whole signal set-up of the process lives here.
 #pragma once
+
+#include <vector>
 
 namespace platform {
 
 // Installs the handlers of the process's signals. Called once by the program's entry.
 void install_signal_handlers();
+
+// The signals whose default would end the program and that it ends itself
+// instead, keeping what the user made: every catchable one but those that
+// report the program's own fault (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP,
+// SIGSYS, SIGABRT), which return to the faulting instruction if caught, and
+// the write signals, which are ignored.
+std::vector<int> ending_signals();
 
 // A write past the file-size limit (ulimit -f) or to a pipe whose reader
 // went away (a printer port) would end the program; with the signals

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "game/fallix.h"
 #include "game/game.h"
@@ -149,6 +150,76 @@ TEST_P(SignalInTheEditor, keepsTheWorkingFileOnlyWithUnsavedEdits) {
 
 INSTANTIATE_TEST_SUITE_P(EditedOrNot, SignalInTheEditor, testing::Bool(),
                          [](const auto& info) { return info.param ? "edited" : "unedited"; });
+
+// Ctrl+Q and every signal whose default ends a program keep what the
+// window's close keeps: the Game Over box's result and quote, the editor's
+// unsaved edits in its working file. Ctrl+Q then quits as ever, a signal
+// ends with 128 + its number.
+struct WayOut {
+    const char* what;
+    bool in_editor;  // else in the Game Over box
+    int signal;      // 0: Ctrl+Q
+};
+
+class WayOutKeeps : public Ending, public testing::WithParamInterface<WayOut> {
+protected:
+    void leave() {
+        if (GetParam().signal) std::raise(GetParam().signal);
+        else host.key(keys::ctrl_q);
+    }
+};
+
+TEST_P(WayOutKeeps, whatTheCloseKeeps) {
+    const WayOut w = GetParam();
+    platform::machine().args = {"-"};  // no closing animation
+    bool there = false;
+    if (w.in_editor) {
+        at_start([&] {
+            open_help_editor(0);
+            host.key(keys::ch('x'), 800 * ms);
+            host.after(1000 * ms, [&] {
+                there = editing();
+                leave();
+            });
+        });
+    } else {
+        drop_until_game_over([&] {
+            host.after(100 * ms, [&] { host.type("Hello"); });
+            host.after(400 * ms, [&] {
+                there = true;
+                leave();
+            });
+        });
+    }
+    EXPECT_EQ(run(), w.signal ? 128 + w.signal : 0);
+    ASSERT_TRUE(there);
+    if (w.in_editor) {
+        ASSERT_TRUE(exists("tumblox.edt")) << "the edits are kept";
+        EXPECT_NE(read_file("tumblox.edt").substr(0, 81).find("xHELP"), std::string::npos);
+    } else {
+        EXPECT_NE(read_file("tumblox.hi1").find("Hello"), std::string::npos) << "the result and the quote are entered";
+    }
+    EXPECT_EQ(output, w.signal ? "" : "Have a nice day !\n");
+}
+
+std::vector<WayOut> ways_out() {
+    std::vector<WayOut> ways;
+    for (bool editor : {false, true}) {
+        ways.push_back({editor ? "ctrl q in the editor" : "ctrl q in the game over box", editor, 0});
+        for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+                        SIGPOLL, SIGPWR, SIGRTMIN, SIGRTMAX})
+            ways.push_back({editor ? "editor" : "game over box", editor, sig});
+    }
+    return ways;
+}
+
+INSTANTIATE_TEST_SUITE_P(CtrlQOrSignal, WayOutKeeps, testing::ValuesIn(ways_out()), [](const auto& info) {
+    const WayOut& w = info.param;
+    if (!w.signal) return test::case_name(w.what);
+    const char* abbrev = sigabbrev_np(w.signal);
+    std::string name = abbrev ? std::string("SIG") + abbrev : "SIGRT" + std::to_string(w.signal);
+    return test::case_name(name + " in the " + w.what);
+});
 
 // A kill while F1 loads the help text into its working file: what the load
 // wrote so far is no working file the next run takes for the text, and a

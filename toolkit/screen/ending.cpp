@@ -38,13 +38,30 @@ bool unsaved_work() {
 
 void keep_file(const std::string& name) { ending.kept.push_back(name); }
 
-void end_outside(int code) {
+namespace {
+
+void keep_all_work() {
     // Innermost first: a box inside an editor is finished before the editor.
     std::vector<Holder> holders = ending.holders;
     for (auto it = holders.rbegin(); it != holders.rend(); ++it)
         if (it->keep) it->keep();
+}
+
+}  // namespace
+
+void erase_working_files() {
     for (const std::string& name : {std::string("english.edt"), std::string("german.edt"), working_name(cfg.helpfile)})
         if (std::find(ending.kept.begin(), ending.kept.end(), name) == ending.kept.end()) platform::erase_file(name);
+}
+
+void quit_keeping_work() {
+    keep_all_work();
+    bye();
+}
+
+void end_outside(int code) {
+    keep_all_work();
+    erase_working_files();
     exitkey();
     platform::halt(code);
 }

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // What the user made and has not kept yet, held by an open editor or by the
 // game-over box. Closing the window asks the innermost holder before the
-// program quits; an end from outside (a signal, a lost display) lets every
-// holder keep its work, without a question, and ends the program.
+// program quits; Ctrl+Q and an end from outside (a signal, a lost display)
+// let every holder keep its work, without a question, and end the program.
 #pragma once
 
 #include <string>
@@ -49,6 +49,15 @@ bool unsaved_work();
 
 // A working file that an end from outside must not delete.
 void keep_file(const std::string& name);
+
+// The working files of the editor that `bye` and an end from outside
+// delete: all but the ones kept.
+void erase_working_files();
+
+// Ctrl+Q: every holder keeps its work as for an end from outside (the
+// Game Over box enters its result, the editor leaves its edits in the
+// working file), then `bye`.
+[[noreturn]] void quit_keeping_work();
 
 // The toolkit's end from outside: every holder keeps its work, the
 // editor's working files that hold nothing to keep are deleted as `bye`

@@ -93,8 +93,8 @@ bool run_hotkeys(bool result) {
             in.idletime = 0;
             night();
             return false;
-        case 17:  // Ctrl+Q
-            bye();
+        case 17:  // Ctrl+Q: what the window's close and the signals keep, kept without a question
+            quit_keeping_work();
         default:
             break;
     }

@@ -130,9 +130,7 @@ void bye() {
     if (params().empty() && !cfg.faststartc) closing_animation();
     closegraph();
     console_writeln("Have a nice day !");
-    erase_file("english.edt");
-    erase_file("german.edt");
-    erase_file(working_name(cfg.helpfile));
+    erase_working_files();
     exitkey();
     halt(0);
 }

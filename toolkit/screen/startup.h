@@ -36,7 +36,7 @@ private:
 };
 
 // Ends the program: the closing animation, text mode, the farewell line, the
-// editor's working files deleted, exit code 0.
+// editor's working files deleted (but those kept for their edits), exit code 0.
 [[noreturn]] void bye();
 
 // The name of the editor's working copy of a text file: its name cut after
