@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "platform/fonts/fonts.h"
 #include "platform/graph.h"
 #include "tests/support.h"
 #include "toolkit/controls/progress.h"
@@ -33,15 +34,21 @@ protected:
     // Pixels of the squares' colour inside the bar frame.
     static int square_pixels() { return count(241, strip_y + 6, 476, strip_y + 15, 1); }
 
-    // The percentage field shows n when drawing n there changes nothing.
-    static bool shows_percent(int32_t n) {
-        auto before = platform::machine().gfx.screen;
-        activewindow(progress.progwin);
-        outint(592, 8, n, 3, cfg.cframe, cfg.cwindow);
-        outstr(616, 8, " %", cfg.cframe, cfg.cwindow);
-        activewindow(progress.progold);
-        return platform::machine().gfx.screen == before;
+    // The screen shows text in the 8 x 8 font from (x, y) on, every cell
+    // pixel by pixel: ink in the outline colour on the window colour.
+    static bool shows_text(int x, int y, const std::string& text) {
+        for (size_t i = 0; i < text.size(); ++i) {
+            const uint8_t* rows = platform::glyph8x8(static_cast<uint8_t>(text[i]));
+            for (int r = 0; r < 8; ++r)
+                for (int c = 0; c < 8; ++c) {
+                    const bool ink = rows[r] & (0x80 >> c);
+                    if (pixel(x + 8 * static_cast<int>(i) + c, y + r) != (ink ? cfg.cframe : cfg.cwindow)) return false;
+                }
+        }
+        return true;
     }
+    // The percentage field, right-aligned in three places before " %".
+    static bool shows_percent(const std::string& field) { return shows_text(592, strip_y + 8, field + " %"); }
 };
 
 TEST_F(Progress, theStripShowsTitleFrameAndZero) {
@@ -51,13 +58,13 @@ TEST_F(Progress, theStripShowsTitleFrameAndZero) {
     EXPECT_GT(count(8, strip_y + 8, 140, strip_y + 15, cfg.cframe), 0) << "title";
     EXPECT_EQ(count(240, strip_y + 5, 476, strip_y + 5, cfg.cedge2), 237) << "sunken bar frame";
     EXPECT_EQ(square_pixels(), 0);
-    EXPECT_TRUE(shows_percent(0));
+    EXPECT_TRUE(shows_percent("  0"));
 }
 
 struct FractionCase {
     double fraction;
     int squares;
-    int32_t percent;
+    const char* percent;  // the field as it reads
 };
 
 class ProgressFractions : public Progress, public ::testing::WithParamInterface<FractionCase> {};
@@ -71,9 +78,9 @@ TEST_P(ProgressFractions, showSquaresAndPercentage) {
 
 // Out of 0 to 1 the strip shows the nearest end instead of running past its frame.
 INSTANTIATE_TEST_SUITE_P(Fractions, ProgressFractions,
-                         ::testing::Values(FractionCase{0.5, 13, 50}, FractionCase{1, 26, 100},
-                                           FractionCase{0.03, 0, 3}, FractionCase{0.04, 1, 4},
-                                           FractionCase{1.5, 26, 100}, FractionCase{-0.5, 0, 0}),
+                         ::testing::Values(FractionCase{0.5, 13, " 50"}, FractionCase{1, 26, "100"},
+                                           FractionCase{0.03, 0, "  3"}, FractionCase{0.04, 1, "  4"},
+                                           FractionCase{1.5, 26, "100"}, FractionCase{-0.5, 0, "  0"}),
                          [](const auto& info) {
                              const int percent = static_cast<int>(std::lround(info.param.fraction * 100));
                              return (percent < 0 ? "minus" + std::to_string(-percent) : std::to_string(percent)) +
@@ -91,7 +98,7 @@ TEST_F(Progress, aFallingFractionRemovesNoSquares) {
     showprogress(0.5);
     showprogress(0.2);
     EXPECT_EQ(square_pixels(), 13 * 64);
-    EXPECT_TRUE(shows_percent(20));
+    EXPECT_TRUE(shows_percent(" 20"));
 }
 
 TEST_F(Progress, theCallersWindowStaysCurrent) {
