@@ -85,6 +85,8 @@ bool input_arrived(int64_t now) {
 
 }  // namespace
 
+void present_when_due() { present_if_due(the_machine.host->now_us()); }
+
 void poll_point(bool found) {
     Machine& m = the_machine;
     check_signals();

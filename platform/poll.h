@@ -29,4 +29,9 @@ void wait_until(int64_t when_us, const bool& done);
 // Presents at once if anything changed.
 void present_now();
 
+// Presents a changed screen when a frame is due (at most 60 times a second),
+// as every poll point does: for work that runs long between poll points
+// (a printout) and shows its progress meanwhile.
+void present_when_due();
+
 }  // namespace platform

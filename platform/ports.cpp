@@ -13,6 +13,7 @@
 
 #include "platform/files.h"
 #include "platform/machine.h"
+#include "platform/poll.h"
 #include "platform/signals.h"
 
 namespace platform {
@@ -45,6 +46,9 @@ bool wait_for_port(int fd, Clock::time_point last_taken) {
         check_signals();
         m.host->pump(0);
         if (m.close_requested) return false;
+        // What the program drew before the port held it up (the progress
+        // strip) shows while it waits.
+        present_now();
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(last_taken + timeout - Clock::now());
         if (left.count() <= 0) return false;
         pollfd port{fd, POLLOUT, 0};

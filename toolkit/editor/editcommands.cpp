@@ -14,6 +14,7 @@
 #include "platform/dos.h"
 #include "platform/files.h"
 #include "platform/graph.h"
+#include "platform/poll.h"
 #include "toolkit/controls/buttons.h"
 #include "toolkit/controls/inputfield.h"
 #include "toolkit/controls/progress.h"
@@ -78,6 +79,8 @@ void Run::print() {
         for (int32_t i = 1; i <= count && !wf.failed(); ++i) {
             prn.lst.write(line_at(i) + "\r\n");
             showprogress(static_cast<double>(i) / count);
+            // No poll runs until the printout ends: the strip shows as it moves.
+            platform::present_when_due();
         }
         prn.lst.write("\f\r\n");
         sent = prn.lst.close() && sent;

@@ -42,6 +42,7 @@ void HeadlessHost::power_on() {
     next_take_ = now_;
     first_frame.clear();
     presents_ = 0;
+    presented = nullptr;
 }
 
 void HeadlessHost::set_time(int year, int month, int day, int hour, int minute, double second) {
@@ -141,6 +142,7 @@ void HeadlessHost::pump(int64_t timeout_us) {
 
 void HeadlessHost::present() {
     if (presents_++ == 0) first_frame = machine().gfx.screen;
+    if (presented) presented();
 }
 
 void HeadlessHost::resume() {

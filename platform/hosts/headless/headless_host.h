@@ -65,6 +65,8 @@ public:
     void resume();
 
     int presents() const { return presents_; }
+    // Called at every present with the framebuffer as it is shown.
+    std::function<void()> presented;
     // The waits in which the program slept, as a window's program wakes from them.
     int sleeps() const { return sleeps_; }
     // The framebuffer as the first present showed it.
