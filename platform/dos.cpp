@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/dos.h"
 
-
 #include <cstdio>
 
+#include "platform/files.h"
 #include "platform/machine.h"
 
 namespace platform {
@@ -31,7 +31,7 @@ bool take_close_request() {
 
 bool close_pending() { return machine().close_requested; }
 
-void erase_file(const std::string& name) { std::remove(name.c_str()); }
+void erase_file(const std::string& name) { erase_unclaimed(name); }
 
 void stop_point(StopPoint point) { machine().host->stop_point(point); }
 

@@ -23,7 +23,8 @@ bool take_close_request();
 // The same without taking it: loops that do not handle it end for it.
 bool close_pending();
 
-// Deletes a file in the current directory; a missing file is no error.
+// Deletes a file in the current directory; a missing file is no error, and
+// one that another copy of the program holds (files.h) stays.
 void erase_file(const std::string& name);
 
 // Moments at which a kill, a crash or a power cut leaves a file of the

@@ -5,6 +5,7 @@
 #ifndef TUMBLOX_WITHOUT_PNG
 #include <png.h>
 #endif
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -106,8 +107,39 @@ bool is_temp_name(const std::string& name, const std::string& prefix) {
                        [](unsigned char c) { return std::isalnum(c); });
 }
 
+// The file open as fd still stands under path (no one renamed or removed it meanwhile).
+bool same_file(int fd, const std::string& path) {
+    struct stat open{}, named{};
+    return ::fstat(fd, &open) == 0 && ::lstat(path.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
+           open.st_ino == named.st_ino;
+}
+
+// The regular file under path itself (never a link's), to lock: a lock
+// works whatever the file may be opened for.
+int open_to_lock(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0 && errno == EACCES) fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    return fd;
+}
+
+// Waits out the brief lock of another copy's sweep. A system without locks
+// leaves files unlocked: the sweeps then see every temporary file as stale.
+void lock_shared(int fd) {
+    while (::flock(fd, LOCK_SH) != 0 && errno == EINTR) {
+    }
+}
+
+// A temporary file goes only when no live writer holds it: taken under a
+// lock of its own, it is removed while it still stands under its name.
+void remove_unheld(const std::string& path) {
+    int fd = open_to_lock(path);
+    if (fd < 0) return;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && same_file(fd, path)) ::unlink(path.c_str());
+    ::close(fd);
+}
+
 // Temporary files that a write killed half way left behind: regular files of
-// this target's own pattern, never anything else.
+// this target's own pattern that no live writer holds, never anything else.
 void remove_stale_temps(const fs::path& path) {
     std::string folder = folder_of(path), prefix = temp_prefix(path);
     std::error_code ec;
@@ -115,7 +147,7 @@ void remove_stale_temps(const fs::path& path) {
         std::string name = it->path().filename().string();
         std::error_code kind;
         if (is_temp_name(name, prefix) && it->symlink_status(kind).type() == fs::file_type::regular)
-            ::unlink(it->path().c_str());
+            remove_unheld(it->path().string());
     }
 }
 
@@ -127,6 +159,19 @@ int make_temp(const fs::path& path, std::string& name) {
     int fd = ::mkostemp(chars.data(), O_CLOEXEC);
     if (fd >= 0) name = chars.data();
     return fd;
+}
+
+// A temporary file that this writer holds locked. Another copy's sweep may
+// take a new file before its lock: then another name is made.
+int make_held_temp(const fs::path& path, std::string& name) {
+    for (int tries = 0; tries < 8; ++tries) {
+        int fd = make_temp(path, name);
+        if (fd < 0) return fd;
+        lock_shared(fd);
+        if (same_file(fd, name)) return fd;
+        ::close(fd);
+    }
+    return -1;
 }
 
 // Makes a rename last: the folder's entries reach the disk, so a power loss
@@ -147,7 +192,7 @@ ReplacingFile::ReplacingFile(const std::string& target) : target_(target) {
     if (path.filename().empty()) return;  // a directory name, no file
     remove_stale_temps(path);
     // mkstemp creates the name exclusively, so it never opens someone else's file.
-    int fd = make_temp(path, temp_);
+    int fd = make_held_temp(path, temp_);
     if (fd < 0) return;
     ::fchmod(fd, replacement_mode(target));
     file_ = ::fdopen(fd, "wb");
@@ -170,28 +215,139 @@ bool ReplacingFile::sync() {
 }
 
 bool ReplacingFile::commit() {
-    if (!file_) return false;
-    // The data reaches the disk before the name points at it.
-    bool written = sync();
-    written = std::fclose(std::exchange(file_, nullptr)) == 0 && written;
-    if (!written || std::rename(temp_.c_str(), target_.c_str()) != 0) {
+    // The data reaches the disk before the name points at it. The file stays
+    // open, and so locked, until it has its name: a sweep of another copy
+    // never takes it for a killed write's.
+    if (!sync() || std::rename(temp_.c_str(), target_.c_str()) != 0) {
         discard();
         return false;
     }
     temp_.clear();
-    return sync_folder(target_);
+    bool closed = std::fclose(std::exchange(file_, nullptr)) == 0;
+    return sync_folder(target_) && closed;
+}
+
+// ---- locks ----
+
+namespace {
+
+// A lock this copy holds: a claimed file's, or that of a file whose second
+// name stands under a temporary one until rename_over.
+struct Held {
+    std::string path;
+    int fd;
+    bool temporary;
+};
+
+struct Locks {
+    std::vector<Held> held{};
+};
+
+Locks locks;
+
+std::vector<Held>::iterator held_at(const std::string& path) {
+    return std::find_if(locks.held.begin(), locks.held.end(), [&](const Held& h) { return h.path == path; });
+}
+
+// The name temp was renamed to (or removed): its lock follows the file, or
+// ends with the temporary name.
+void renamed(const std::string& temp, const std::string& to, bool done) {
+    auto it = held_at(temp);
+    if (it == locks.held.end()) return;
+    if (done && !it->temporary) {
+        it->path = to;
+        return;
+    }
+    ::close(it->fd);
+    locks.held.erase(it);
+}
+
+}  // namespace
+
+FolderTurn::FolderTurn(const std::string& path) {
+    fd_ = ::open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0) return;
+    while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    }
+}
+
+FolderTurn::~FolderTurn() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void release_file(const std::string& path) {
+    auto it = held_at(path);
+    if (it == locks.held.end()) return;
+    ::close(it->fd);
+    locks.held.erase(it);
+}
+
+
+Claim claim_file(const std::string& path, bool create) {
+    auto held = held_at(path);
+    if (held != locks.held.end() && same_file(held->fd, path)) return Claim::taken;
+    release_file(path);  // what it named was removed or replaced meanwhile
+    for (int tries = 0; tries < 8; ++tries) {
+        int fd = open_to_lock(path);
+        if (fd < 0 && errno == ENOENT && create)
+            fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;  // another copy made it first: it may hold it
+            // Something else under that name (a link, say) holds nothing of ours.
+            if (!create || errno == ENOENT || ::unlink(path.c_str()) != 0) return Claim::missing;
+            continue;
+        }
+        struct stat st{};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            if (!create || ::unlink(path.c_str()) != 0) return Claim::missing;
+            continue;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+            ::close(fd);
+            return Claim::elsewhere;
+        }
+        if (same_file(fd, path)) {
+            locks.held.push_back({path, fd, false});
+            return Claim::taken;
+        }
+        ::close(fd);  // renamed or removed before the lock: look again
+    }
+    return Claim::elsewhere;
+}
+
+void erase_unclaimed(const std::string& path) {
+    Claim claim = claim_file(path);
+    if (claim == Claim::elsewhere) return;
+    // A link, or nothing: it goes as any name would.
+    std::remove(path.c_str());
+    release_file(path);
+}
+
+void release_claims() {
+    for (const Held& h : locks.held) ::close(h.fd);
+    locks.held.clear();
 }
 
 namespace {
 
-// A second name of from under a fresh temporary name beside path.
+// A second name of from under a fresh temporary name beside path. The file
+// is locked before the name appears, so no other copy's sweep takes it for
+// a killed write's.
 std::optional<std::string> temp_link(const std::string& from, const fs::path& path) {
+    int hold = open_to_lock(from);
+    if (hold >= 0) lock_shared(hold);
     std::string temp;
     int fd = make_temp(path, temp);
-    if (fd < 0) return std::nullopt;
-    ::close(fd);
-    ::unlink(temp.c_str());
-    if (::link(from.c_str(), temp.c_str()) != 0) return std::nullopt;
+    if (fd >= 0) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+    }
+    if (fd < 0 || ::link(from.c_str(), temp.c_str()) != 0) {
+        if (hold >= 0) ::close(hold);
+        return std::nullopt;
+    }
+    if (hold >= 0) locks.held.push_back({temp, hold, true});
     return temp;
 }
 
@@ -207,12 +363,14 @@ std::optional<std::string> link_beside(const std::string& from, const std::strin
 bool rename_over(const std::string& temp, const std::string& to) {
     if (std::rename(temp.c_str(), to.c_str()) != 0) {
         ::unlink(temp.c_str());
+        renamed(temp, to, false);
         return false;
     }
     // Two names of one file: the rename did nothing and left the temporary
     // name, which no one else uses.
     struct stat st{};
     if (::lstat(temp.c_str(), &st) == 0) ::unlink(temp.c_str());
+    renamed(temp, to, true);
     return sync_folder(to);
 }
 

@@ -51,7 +51,11 @@ bool write_own_file(const std::string& path, std::string_view text);
 // previous good copy. The replacement keeps the permissions of the file it
 // replaces; a new file gets the usual ones. Temporary files of the same
 // target that a killed write left behind are removed when the next one
-// starts. Every writer that replaces a whole file goes through this.
+// starts: only those no live writer holds, since a writer keeps its
+// temporary file locked (flock) until it is renamed or removed, and the
+// lock dies with a killed one. Another copy of the program in the same
+// folder may be writing the same file at that moment. Every writer that
+// replaces a whole file goes through this.
 class ReplacingFile {
 public:
     explicit ReplacingFile(const std::string& target);
@@ -70,16 +74,18 @@ public:
 private:
     void discard();
     std::string target_, temp_;
-    std::FILE* file_ = nullptr;
+    std::FILE* file_ = nullptr;  // holds the temporary file's lock from its making to its rename
 };
 
 // A second name of the file from, under a fresh temporary name beside to
 // (".name.XXXXXX", the pattern whose leftovers every write of to removes);
-// nothing where links cannot be made.
+// nothing where links cannot be made. The file stays locked as a live
+// writer's until rename_over puts the name in place.
 std::optional<std::string> link_beside(const std::string& from, const std::string& to);
 // Renames temp over to and syncs the folder; on failure temp is removed.
 // When the two were already names of one file, the rename does nothing and
-// the temporary name is removed too.
+// the temporary name is removed too. A claim on temp goes with the file to
+// its new name.
 bool rename_over(const std::string& temp, const std::string& to);
 
 // Makes to a complete copy of the regular file from, in one step (a second
@@ -87,6 +93,36 @@ bool rename_over(const std::string& temp, const std::string& to);
 // False, with to as it was, when that cannot be done (from is missing, say);
 // the leftovers of an earlier copy that was killed go in any case.
 bool keep_copy(const std::string& from, const std::string& to);
+
+// One read-and-replace of a file that several copies of the program may
+// rewrite at once (the Experts list): while it lives, no other holds the
+// folder of path, so each reads what the one before it wrote. Where the
+// system has no locks the copies simply do not wait for each other.
+class FolderTurn {
+public:
+    explicit FolderTurn(const std::string& path);
+    FolderTurn(const FolderTurn&) = delete;
+    FolderTurn& operator=(const FolderTurn&) = delete;
+    ~FolderTurn();
+
+private:
+    int fd_ = -1;
+};
+
+// A file that one copy of the program works in for a while (the editor's
+// working file) is claimed by it: an advisory lock (flock) that the system
+// drops when the process ends, so a killed copy never keeps it.
+enum class Claim { taken, elsewhere, missing };
+// Claims the regular file path (never through a link) for this copy, or a
+// new empty one when create is set and nothing stands there. A file this
+// copy holds already is taken again. elsewhere: another copy holds it.
+Claim claim_file(const std::string& path, bool create = false);
+// Gives the claim up; the file stays.
+void release_file(const std::string& path);
+// Removes path unless another copy holds it; a claim of ours goes with it.
+void erase_unclaimed(const std::string& path);
+// Every claim given up, as when the process ends (for a machine switched on afresh).
+void release_claims();
 
 // The whole screen as it shows, as a PNG picture at path (through a
 // temporary file). False on failure.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/files.h"
 #include "platform/signals.h"
 
 namespace platform {
@@ -62,6 +63,7 @@ Machine& machine() { return the_machine; }
 
 void reset(Host& host) {
     ignore_write_signals();
+    release_claims();  // a new run of the program holds no file yet
     the_machine = Machine{};
     the_machine.host = &host;
 }

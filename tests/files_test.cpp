@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -91,6 +92,48 @@ TEST_F(Files, everyFileTheProgramHoldsIsClosedOnExec) {
     ASSERT_TRUE(port.open("LPT1"));
     EXPECT_EQ(open_fds().size(), before.size() + 3);
     EXPECT_TRUE(inherited_since(before).empty());
+}
+
+// Another copy of the program may be writing the same file on a slow disk
+// when this one's write sweeps the temporary files a killed write left: the
+// live writer's temporary file stays and its write completes, the stale one
+// goes. Both kinds of temporary name: a new file's, and a backup's second name.
+TEST_F(Files, theSweepOfStaleTemporaryFilesLeavesALiveWritersOwn) {
+    struct Case {
+        const char* what;
+        std::string target;
+        std::function<bool(const std::function<void()>&)> write;  // runs `meanwhile` in the middle
+    };
+    const Case cases[] = {
+        {"replacing write", "tumblox.sav",
+         [](const std::function<void()>& meanwhile) {
+             platform::ReplacingFile out("tumblox.sav");
+             std::fputs("2\r\n", out.stream());
+             meanwhile();
+             return out.commit();
+         }},
+        {"backup link", "tumblox.hlb",
+         [](const std::function<void()>& meanwhile) {
+             auto temp = platform::link_beside("tumblox.hlp", "tumblox.hlb");
+             meanwhile();
+             return temp && platform::rename_over(*temp, "tumblox.hlb");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream("tumblox.hlp", std::ios::binary) << "HELP\r\n";
+        const std::string prefix = "." + c.target + ".";
+        bool written = c.write([&] {
+            std::ofstream(prefix + "Killed", std::ios::binary) << "half";
+            // The other copy's write of the same file, whose start sweeps.
+            platform::ReplacingFile other(c.target);
+            ASSERT_NE(other.stream(), nullptr);
+            EXPECT_FALSE(exists(prefix + "Killed")) << "a killed write's file goes";
+            EXPECT_EQ(test::temp_files(prefix).size(), 2u) << "the live writers' own stay";
+        });
+        EXPECT_TRUE(written);
+        EXPECT_TRUE(test::temp_files(prefix).empty());
+    }
 }
 
 }  // namespace
