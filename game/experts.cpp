@@ -2,6 +2,7 @@
 #include "game/experts.h"
 
 #include <cstdio>
+#include <map>
 #include <optional>
 
 #include "game/fallix.h"
@@ -60,20 +61,54 @@ std::optional<std::string> read_list_file() {
     return text;
 }
 
-std::string listtext() {
+std::string listtext(const Experts& list) {
     std::string text;
-    for (uint16_t k = 1; k <= experts.nhigh; ++k) {
+    for (uint16_t k = 1; k <= list.nhigh; ++k) {
         text += entry_prefix;
-        text += experts.ahigh[k];
+        text += list.ahigh[k];
         text += "\r\n";
     }
     return text;
 }
 
-void insert_entry(uint16_t r, const std::string& entry) {
-    if (experts.nhigh < maxhigh) ++experts.nhigh;
-    for (uint16_t k = experts.nhigh; k > r; --k) experts.ahigh[k] = experts.ahigh[k - 1];
-    experts.ahigh[r] = entry;
+std::vector<std::string> entries_of(const Experts& list) {
+    return {list.ahigh.begin() + 1, list.ahigh.begin() + 1 + list.nhigh};
+}
+
+// Place 1 to nhigh + 1 for an entry whose score column is s: below all of equal score.
+uint16_t rank_in(const Experts& list, std::string_view s) {
+    uint16_t r = 1;
+    while (r <= list.nhigh && r <= maxhigh && list.ahigh[r] > s) ++r;
+    return r;
+}
+
+void insert_into(Experts& list, uint16_t r, const std::string& entry) {
+    if (r > maxhigh) return;
+    if (list.nhigh < maxhigh) ++list.nhigh;
+    for (uint16_t k = list.nhigh; k > r; --k) list.ahigh[k] = list.ahigh[k - 1];
+    list.ahigh[r] = entry;
+}
+
+void insert_entry(uint16_t r, const std::string& entry) { insert_into(experts, r, entry); }
+
+// The entries of `from` that `less` does not hold, each as often as it has
+// them the more, in the order of `from`.
+std::vector<std::string> beyond(const std::vector<std::string>& from, const std::vector<std::string>& less) {
+    std::map<std::string_view, int> count;
+    for (const std::string& e : less) ++count[e];
+    std::vector<std::string> more;
+    for (const std::string& e : from)
+        if (count[e]-- <= 0) more.push_back(e);
+    return more;
+}
+
+void remove_entry(Experts& list, const std::string& entry) {
+    for (uint16_t k = 1; k <= list.nhigh; ++k) {
+        if (list.ahigh[k] != entry) continue;
+        for (uint16_t j = k; j < list.nhigh; ++j) list.ahigh[j] = list.ahigh[j + 1];
+        list.ahigh[list.nhigh--].clear();
+        return;
+    }
 }
 
 void select_small_font(int mult, int div) {
@@ -130,12 +165,7 @@ std::string entrytext(int32_t score, std::string_view quote, std::string_view da
     return e.substr(0, entry_length);
 }
 
-uint16_t rankof(int32_t score) {
-    std::string s = scoretext(score);
-    uint16_t r = 1;
-    while (r <= experts.nhigh && r <= maxhigh && experts.ahigh[r] > s) ++r;
-    return r;
-}
+uint16_t rankof(int32_t score) { return rank_in(experts, scoretext(score)); }
 
 std::string_view next_line(std::string_view text, size_t& pos) {
     size_t end = text.find_first_of("\r\n", pos);
@@ -162,18 +192,37 @@ void readhigh() {
     parsehigh(*text, loaded);
     experts.ahigh = std::move(loaded.ahigh);
     experts.nhigh = loaded.nhigh;
+    experts.known = entries_of(experts);
+}
+
+void mergehigh(const Experts& ours, Experts& file) {
+    std::vector<std::string> now = entries_of(ours);
+    for (const std::string& e : beyond(ours.known, now)) remove_entry(file, e);
+    for (const std::string& e : beyond(now, ours.known)) insert_into(file, rank_in(file, e.substr(0, 6)), e);
 }
 
 bool writehigh() {
+    platform::FolderTurn turn(list_file);
+    // A file that cannot be read now (gone, say) has nothing to add to ours.
+    Experts merged = experts;
+    if (std::optional<std::string> text = read_list_file()) {
+        merged = Experts{};
+        parsehigh(*text, merged);
+        mergehigh(experts, merged);
+    }
     platform::ReplacingFile out(list_file);
     if (!out.stream()) return false;
-    std::string text = listtext();
+    std::string text = listtext(merged);
     // The new list is whole on the disk before the previous one is kept.
     if (std::fwrite(text.data(), 1, text.size(), out.stream()) != text.size() || !out.sync()) return false;
     // The newest list matters more than its backup: one that cannot be made
     // (anything at tumblox.hi2 that cannot be replaced) does not keep it out.
     keep_previous();
-    return out.commit();
+    if (!out.commit()) return false;
+    experts.ahigh = std::move(merged.ahigh);
+    experts.nhigh = merged.nhigh;
+    experts.known = entries_of(experts);
+    return true;
 }
 
 std::string datestr2() {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace game {
 
@@ -20,6 +21,10 @@ struct Experts {
     uint16_t nhigh = 0;                   // entries in use
     uint16_t dhigh = 0;                   // entries the panel has scrolled past
     std::string defhigh = "I love Fallix !";  // the quote the game-over dialog offers
+    // The entries as tumblox.hi1 held them when this copy last read or wrote
+    // it: what the list has beyond them is this copy's own, what the file has
+    // beyond them another copy's.
+    std::vector<std::string> known{};
 };
 
 inline Experts experts;
@@ -28,7 +33,11 @@ inline Experts experts;
 void readhigh();
 // Saves the list; the old file becomes tumblox.hi2 only once the new one is
 // complete, and a backup that cannot be made does not keep the new list
-// from tumblox.hi1. Answers whether the new file is in place.
+// from tumblox.hi1. Another copy of the game may have written the file since
+// this one read it: the file is read again, in a turn of its own, and this
+// copy's new entries go into it by their rank, so that no copy's entries
+// are lost; the list becomes the merged one once it is written. Answers
+// whether the new file is in place.
 bool writehigh();
 // Today's date as " 5.3.95  " (8 characters).
 std::string datestr2();
@@ -48,6 +57,9 @@ std::string scoretext(int32_t score);  // the 6-character score column
 uint16_t rankof(int32_t score);
 // Replaces the list by the "high " lines of a file's text.
 void parsehigh(std::string_view text, Experts& list);
+// The list of the file as it stands now, with the changes made to ours
+// since the file held `known` (entries added, entries fallen off the end).
+void mergehigh(const Experts& ours, Experts& file);
 
 // The line of a game file's text that starts at pos, its end CR LF, LF or a
 // lone CR; pos moves past the end. The Experts list and the saved game both

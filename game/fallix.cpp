@@ -102,9 +102,11 @@ void gameover() {
     enterhigh();
     const bool quit = cfg.act == quit_game_code;  // the box's answer, whatever box comes next
     platform::set_pad_layout(platform::PadLayout::play);
+    // The panel shows the list as written, with what other copies added.
+    const bool saved = writehigh();
     showhigh();
     // The entry stays in the list in memory; the next game over tries again.
-    if (!writehigh()) notsaved("Experts list not saved");
+    if (!saved) notsaved("Experts list not saved");
     if (quit) quitgame();
     initgame();
 }

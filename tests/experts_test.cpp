@@ -348,4 +348,63 @@ TEST_F(ExpertsList, showscoreDrawsBlackDigitsWithAWhiteEdge) {
     }
 }
 
+// Another copy of the game in the same folder wrote the list after this one
+// read it: this copy's game over keeps that copy's entries, in the list's
+// order and within its 500, and shows the merged list.
+struct MergeCase {
+    const char* what;
+    std::string at_start;     // the file when this copy started
+    std::string other_wrote;  // the file when this copy's game ended
+    int32_t score;            // this copy's result, entered with the offered quote
+    std::vector<std::string> want;  // how the lines of the file start, in order
+    uint16_t lines = 0;       // the file's lines when not all are listed
+};
+
+class ExpertsMerge : public ExpertsList, public testing::WithParamInterface<MergeCase> {};
+
+std::string line_of(int32_t score, const std::string& quote) {
+    return "high " + entrytext(score, quote, " 1.1.95 ") + "\r\n";
+}
+
+TEST_P(ExpertsMerge, keepsTheOtherCopysEntries) {
+    const MergeCase& c = GetParam();
+    write("tumblox.hi1", c.at_start);
+    readhigh();
+    write("tumblox.hi1", c.other_wrote);
+    st.high = c.score;
+    run_game_over({keys::enter});
+    ASSERT_TRUE(writehigh());
+    std::vector<std::string> lines;
+    std::string text = read_file("tumblox.hi1");
+    for (size_t pos = 0; pos < text.size();) lines.emplace_back(next_line(text, pos));
+    EXPECT_EQ(lines.size(), c.lines ? c.lines : c.want.size());
+    for (size_t k = 0; k < c.want.size() && k < lines.size(); ++k)
+        EXPECT_TRUE(lines[k].starts_with(c.want[k])) << k << ": " << lines[k];
+    ASSERT_EQ(experts.nhigh, lines.size()) << "the list in memory is the merged one";
+    for (size_t k = 0; k < lines.size(); ++k) EXPECT_EQ("high " + experts.ahigh[k + 1], lines[k]);
+}
+
+std::string many(int n, int top) {
+    std::string text;
+    for (int k = 0; k < n; ++k) text += line_of(top - k, "old");
+    return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TwoCopies, ExpertsMerge,
+    testing::Values(
+        MergeCase{"a better entry of the other copy", "", line_of(900, "other"), 500,
+                  {"high    900 other", "high    500 I love Fallix !"}},
+        MergeCase{"a worse entry of the other copy", line_of(700, "first"),
+                  line_of(700, "first") + line_of(100, "other"), 500,
+                  {"high    700 first", "high    500 I love Fallix !", "high    100 other"}},
+        MergeCase{"an equal score of the other copy stands above", "", line_of(500, "other"), 500,
+                  {"high    500 other", "high    500 I love Fallix !"}},
+        MergeCase{"the same entry made by both copies is kept twice", "",
+                  "high " + entrytext(500, "I love Fallix !", " 5.3.95 ") + "\r\n", 500,
+                  {"high    500 I love Fallix !", "high    500 I love Fallix !"}},
+        MergeCase{"a full list keeps the best 500", many(499, 1000), line_of(2000, "other") + many(499, 1000), 1500,
+                  {"high   2000 other", "high   1500 I love Fallix !", "high   1000 old"}, 500}),
+    test::by_what);
+
 }  // namespace
