@@ -272,18 +272,22 @@ bool Run::room_for(int32_t lines) {
 
 namespace {
 
-enum class Loaded { ok, cut, no_working_file, unreadable, disk_full };
+enum class Loaded { ok, cut, no_working_file, elsewhere, unreadable, disk_full };
 
 // Opening steps 1 to 7 on an opened text file: the working file reused for a
 // help text, otherwise loaded line by line, at most max_lines of them. An
 // empty text offers one empty line, so that every key has a record to work on.
+// The working file belongs to one copy of the program at a time: one that
+// another copy holds is neither reused nor replaced.
 Loaded load(Run& e, std::FILE* text) {
-    if (is_help_text(e.name) && e.wf.reuse(e.working)) {
+    platform::Claim claim = platform::claim_file(e.working);
+    if (claim == platform::Claim::elsewhere) return Loaded::elsewhere;
+    if (is_help_text(e.name) && claim == platform::Claim::taken && e.wf.reuse(e.working)) {
         // As many lines as edits may have left in it.
         e.count = std::min(e.wf.records(), max_lines + e.rows);
         return e.wf.records() > e.count ? Loaded::cut : Loaded::ok;
     }
-    if (!e.wf.build(e.working)) return Loaded::no_working_file;
+    if (!e.wf.build(e.working)) return e.wf.elsewhere() ? Loaded::elsewhere : Loaded::no_working_file;
     TextReader reader(text, max_text_bytes);
     std::string s;
     bool more = false;
@@ -428,6 +432,9 @@ void leave(Run& e, uint16_t& line, uint8_t& col) {
     e.wf.shorten(e.count);
     e.wf.close();
     if (!is_help_text(e.name)) erase_file(e.working);
+    // A help text without unsaved edits may be taken up by another copy of
+    // the program until this one opens it again; one with them stays ours.
+    else if (!e.modified) platform::release_file(e.working);
     close_window();
     line = static_cast<uint16_t>(e.current());
     col = e.col;
@@ -456,10 +463,12 @@ void editfile(uint16_t x, uint16_t y, uint8_t rows, bool& saved, const std::stri
     if (loaded != Loaded::ok && loaded != Loaded::cut) {
         std::string shown = name.substr(0, 30);
         if (loaded == Loaded::no_working_file) e.message("Cannot make " + e.working.substr(0, 30));
+        else if (loaded == Loaded::elsewhere) e.message(shown + " is being edited elsewhere");
         else if (loaded == Loaded::unreadable) e.message("Cannot read " + shown);
         else e.message("Disk full - " + shown + " not loaded");
         // Only a working file this opening made is removed: it holds no edits.
         e.wf.abandon();
+        platform::release_file(e.working);
         close_window();
         return;
     }

@@ -50,14 +50,18 @@ public:
     ~WorkFile() { close(); }
 
     // A working file left by an earlier run: a regular file (not a link) of
-    // whole records, at least one, opened for reading and writing.
+    // whole records, at least one, opened for reading and writing. The
+    // caller claims it first.
     bool reuse(const std::string& path);
     // A new empty file, built under a temporary name beside path until
     // finish() gives it its name: a file cut off by a kill while it is built
     // never stands under path, where reuse() would take it for a whole text.
     // Old files of both names are removed first and the new one created
     // exclusively, so it is never someone else's file reached through a link.
+    // The file is claimed (platform/files.h) for this copy of the program;
+    // false, with elsewhere() set, when another copy holds either name.
     bool build(const std::string& path);
+    bool elsewhere() const { return elsewhere_; }
     // Puts the built file on the disk and gives it its name. False, the file
     // still under its temporary name, when that fails.
     bool finish();
@@ -95,6 +99,7 @@ private:
     int32_t records_ = 0;
     std::vector<char> pending_;  // appended records not yet written
     bool failed_ = false;
+    bool elsewhere_ = false;     // another copy holds the file
 };
 
 // One run of the editor.

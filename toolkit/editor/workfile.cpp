@@ -104,12 +104,27 @@ bool WorkFile::build(const std::string& path) {
     close();
     path_ = path;
     name_ = building_name(path);
-    // What a killed build left behind goes now.
-    ::unlink(name_.c_str());
-    ::unlink(path.c_str());
-    fd_ = ::open(name_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd_ < 0) name_.clear();
     records_ = 0;
+    elsewhere_ = false;
+    // The name it is built under is claimed first: another copy building
+    // its own holds it. Then no copy can name a new one meanwhile, and the
+    // old file under path, unless another copy holds it, is stale.
+    platform::Claim claim = platform::claim_file(name_, true);
+    elsewhere_ = claim == platform::Claim::elsewhere ||
+                 (claim == platform::Claim::taken && platform::claim_file(path) == platform::Claim::elsewhere);
+    if (claim == platform::Claim::taken && !elsewhere_) {
+        platform::erase_unclaimed(path);
+        // The claimed file itself, emptied of what a killed build left in it.
+        fd_ = ::open(name_.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+        if (fd_ >= 0 && ::ftruncate(fd_, 0) != 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    if (fd_ < 0) {
+        if (claim == platform::Claim::taken) platform::erase_unclaimed(name_);
+        name_.clear();
+    }
     failed_ = fd_ < 0;
     return fd_ >= 0;
 }
@@ -130,7 +145,7 @@ bool WorkFile::finish() {
 
 void WorkFile::abandon() {
     close();
-    if (!name_.empty()) ::unlink(name_.c_str());
+    if (!name_.empty()) platform::erase_unclaimed(name_);
     name_.clear();
 }
 
