@@ -62,8 +62,8 @@ void parsehigh(std::string_view text, Experts& list);
 void mergehigh(const Experts& ours, Experts& file);
 
 // The line of a game file's text that starts at pos, its end CR LF, LF or a
-// lone CR; pos moves past the end. The Experts list and the saved game both
-// read their lines so, whichever system wrote them.
+// lone CR; pos moves past the end. The Experts list reads its lines so,
+// whichever system wrote them.
 std::string_view next_line(std::string_view text, size_t& pos);
 
 }  // namespace game

@@ -39,10 +39,29 @@ std::optional<int64_t> number_of(std::string_view line) {
     return v;
 }
 
+// The line ends a saved game is met with: CR LF, LF and a lone CR, and the
+// two that a second conversion leaves, CR CR LF (CR LF made CR LF again) and
+// LF CR, each one end. Longest first; an empty line between them stays a
+// line, and a missing number.
+constexpr std::string_view line_ends[] = {"\r\r\n", "\r\n", "\n\r", "\n", "\r"};
+
+std::string_view save_line(std::string_view text, size_t& pos) {
+    size_t end = text.find_first_of("\r\n", pos);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(pos, end - pos);
+    pos = end;
+    for (std::string_view e : line_ends)
+        if (text.substr(end).starts_with(e)) {
+            pos = end + e.size();
+            break;
+        }
+    return line;
+}
+
 std::vector<std::string_view> lines_of(std::string_view text, size_t wanted) {
     std::vector<std::string_view> lines;
     size_t pos = 0;
-    while (pos < text.size() && lines.size() < wanted) lines.push_back(next_line(text, pos));
+    while (pos < text.size() && lines.size() < wanted) lines.push_back(save_line(text, pos));
     return lines;
 }
 

@@ -34,9 +34,15 @@ std::string saved_game(const std::string& level, const std::string& score, const
     return text;
 }
 
+// Entries of 3000, 2900, ... points by "player" on 1 January 1995: the score
+// right-aligned in six columns, the quote in forty, the date in eight.
 std::string list_of(int n, const std::string& line_end) {
     std::string text;
-    for (int k = 0; k < n; ++k) text += "high " + entrytext(3000 - 100 * k, "player", " 1.1.95 ") + line_end;
+    for (int k = 0; k < n; ++k) {
+        std::string score = std::to_string(3000 - 100 * k);
+        text += "high " + std::string(6 - score.size(), ' ') + score + " player" + std::string(34, ' ') + "  1.1.95 " +
+                line_end;
+    }
     return text;
 }
 
@@ -112,6 +118,49 @@ TEST_F(GameFiles, aSavedGameWithLfOrLoneCrLineEndsLoads) {
     EXPECT_EQ(after.high, 1234);
     EXPECT_EQ(after.nextcol, 3);
 }
+
+// A saved game written by hand: line k of the 204 ends in ends[k % n], and
+// the cells count up from the bottom left corner, 0 to 8 over and over.
+std::string hand_made_game(const std::vector<std::string>& ends) {
+    const std::vector<std::string> numbers = {"7", "1234", "2", "3"};
+    std::string text;
+    for (int k = 0; k < 204; ++k)
+        text += (k < 4 ? numbers[k] : std::to_string((k - 4) % 9)) + ends[k % ends.size()];
+    return text;
+}
+
+struct LineEndCase {
+    const char* what;
+    std::vector<std::string> ends;
+};
+
+void PrintTo(const LineEndCase& c, std::ostream* os) { *os << c.what; }
+
+class SavedGameLineEnds : public GameFiles, public testing::WithParamInterface<LineEndCase> {};
+
+// The numbers are what matter, whichever system or conversion left the lines.
+TEST_P(SavedGameLineEnds, loadAllTheNumbers) {
+    State after = loaded_from(hand_made_game(GetParam().ends));
+    EXPECT_EQ(after.level, 7);
+    EXPECT_EQ(after.high, 1234);
+    EXPECT_EQ(after.col, 2);
+    EXPECT_EQ(after.nextcol, 3);
+    EXPECT_EQ(after.field[1][1], 0);
+    EXPECT_EQ(after.field[1][10], 0) << "the tenth cell, 9 mod 9";
+    EXPECT_EQ(after.field[2][1], 1);
+    EXPECT_EQ(after.field[20][10], 1) << "the 200th cell, 199 mod 9";
+    int cells = 0;
+    for (int r = 1; r <= zmax; ++r)
+        for (int c = 1; c <= smax; ++c) cells += after.field[r][c] == ((r - 1) * 10 + c - 1) % 9;
+    EXPECT_EQ(cells, 200);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, SavedGameLineEnds,
+                         testing::Values(LineEndCase{"crlf", {"\r\n"}}, LineEndCase{"lf", {"\n"}},
+                                         LineEndCase{"cr", {"\r"}}, LineEndCase{"crcrlf", {"\r\r\n"}},
+                                         LineEndCase{"lfcr", {"\n\r"}},
+                                         LineEndCase{"mixed", {"\r\n", "\n", "\r\r\n", "\r", "\n\r"}}),
+                         test::by_what);
 
 // The newest list matters more than its backup.
 TEST_F(GameFiles, aBackupThatCannotBeMadeDoesNotKeepTheNewListFromItsPlace) {
