@@ -158,6 +158,20 @@ TEST_F(Slider, aHeldArrowIsPacedToOneStepAClockTick) {
     EXPECT_EQ(position, 4);
 }
 
+// The clock's tick count starts again at midnight; the held arrow goes on.
+TEST_F(Slider, aHeldArrowGoesOnSteppingOverMidnight) {
+    host.set_time(1995, 3, 5, 23, 59, 59.85);
+    drawn(0, 22);
+    int16_t position = 0;
+    call(position, 22, ev_left_press, sx + 7, sy + sh - 3);
+    for (int i = 0; i < 4; ++i) {
+        platform::delay_ms(60);
+        call(position, 22, ev_left_held, sx + 7, sy + sh - 3);
+    }
+    EXPECT_LT(platform::bios_ticks(), 10) << "past midnight";
+    EXPECT_EQ(position, 5);
+}
+
 TEST_F(Slider, anArrowIsDrawnPressedOnThePressAndRaisedOnTheRelease) {
     drawn(5, 22);
     int16_t position = 5;

@@ -45,10 +45,11 @@ int track_distance(const Geometry& g) {
 
 // An arrow steps on the press and, while the button stays down, once a clock
 // tick (18.2 a second), not on every poll: today's poll loop runs thousands
-// of times a second, far faster than a person can follow the list.
+// of times a second, far faster than a person can follow the list. Any other
+// tick is a later one: the count starts again from 0 at midnight.
 bool arrow_steps() {
     int32_t now = ticks();
-    if (in.key == ev_left_held && now - sliders.arrow_tick < 1) return false;
+    if (in.key == ev_left_held && now == sliders.arrow_tick) return false;
     sliders.arrow_tick = now;
     return true;
 }
