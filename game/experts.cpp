@@ -285,17 +285,19 @@ private:
 
 }  // namespace
 
-void enterhigh() {
+bool enterhigh() {
     uint16_t r = rankof(st.high);
     bool entered = r <= experts_shown;
     std::string quote = experts.defhigh;
+    bool closed = false;
     {
         OpenResult result{r, entered, quote};
         HeldResult held(result);
         enterquote(quote, 255, entered);
+        closed = result.closed;
     }
-    if (!entered) return;
-    insert_entry(r, entrytext(st.high, quote, datestr2()));
+    if (entered) insert_entry(r, entrytext(st.high, quote, datestr2()));
+    return closed;
 }
 
 void enterquote(std::string& quote, uint8_t max_length, bool entered) {

@@ -42,7 +42,9 @@ bool writehigh();
 // Today's date as " 5.3.95  " (8 characters).
 std::string datestr2();
 // After a game over: ranks st.high, runs the dialog, inserts a top-20 entry.
-void enterhigh();
+// Answers whether closing the window finished the dialog: the program is to
+// end at once then, with no other box in its way.
+bool enterhigh();
 // The "Game Over" dialog; edits quote in place when entered is true.
 // Leaves toolkit::cfg.act at 113 when the player chose "Quit game".
 void enterquote(std::string& quote, uint8_t max_length, bool entered);

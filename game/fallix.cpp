@@ -99,14 +99,15 @@ void removerows() {
 void gameover() {
     // The game-over dialog is a dialog: a pad's A is Enter there, B Esc.
     platform::set_pad_layout(platform::PadLayout::menus);
-    enterhigh();
+    const bool closed = enterhigh();
     const bool quit = cfg.act == quit_game_code;  // the box's answer, whatever box comes next
     platform::set_pad_layout(platform::PadLayout::play);
     // The panel shows the list as written, with what other copies added.
     const bool saved = writehigh();
     showhigh();
     // The entry stays in the list in memory; the next game over tries again.
-    if (!saved) notsaved("Experts list not saved");
+    // A closed window is not kept open by a message that waits for an answer.
+    if (!saved && !closed) notsaved("Experts list not saved");
     if (quit) quitgame();
     initgame();
 }

@@ -16,6 +16,7 @@
 #include "game/experts.h"
 #include "game/game.h"
 #include "game/savegame.h"
+#include "platform/input.h"
 #include "tests/program.h"
 #include "toolkit/screen/draw.h"
 #include "toolkit/screen/windows.h"
@@ -365,6 +366,22 @@ TEST_F(FilesThatCannotBeWritten, theFileMenusSaveGameSaysGameNotSavedToo) {
     ASSERT_EQ(titles.size(), 1u);
     EXPECT_TRUE(titles[0] == title_bar_of("Game not saved"));
     EXPECT_TRUE(fs::is_directory("tumblox.sav"));
+}
+
+// The close finishes the Game Over box and ends the program: the list that
+// cannot be written keeps no message box waiting for a second close.
+TEST_F(FilesThatCannotBeWritten, oneCloseInTheGameOverBoxEndsTheProgram) {
+    fs::create_directory("tumblox.hi1");
+    bool box = false;
+    drop_until_game_over([] { platform::request_close(); });
+    when(message_box_open, [&] {
+        box = true;
+        platform::request_close();
+    });
+    EXPECT_EQ(run(), 0);
+    EXPECT_FALSE(box) << "\"Experts list not saved\" waited for an answer";
+    EXPECT_EQ(output, "Have a nice day !\n");
+    EXPECT_TRUE(fs::is_directory("tumblox.hi1"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, FilesThatCannotBeWritten,
