@@ -22,6 +22,8 @@
 #include "toolkit/controls/progress.h"
 #include "toolkit/controls/slider.h"
 #include "toolkit/editor/editor.h"
+#include "toolkit/export/exports.h"
+#include "toolkit/export/pcx.h"
 #include "toolkit/export/hardcopy.h"
 #include "toolkit/screen/input.h"
 #include "toolkit/screen/settings.h"
@@ -144,6 +146,41 @@ TEST_F(Editor, aNameWithoutADotGetsAWorkingFileWithDotEdtThatGoesWhenTheEditorIs
     EXPECT_TRUE(during);
     EXPECT_EQ(records, (Lines{"one", "two"}));
     EXPECT_FALSE(exists("notes.edt"));
+}
+
+// Alt+C over the editor, which writes in its small font: the photo box
+// draws its captions in its own 8 x 8 font, before a click and after one.
+TEST_F(Editor, thePhotoBoxOverTheEditorDrawsInItsOwnFont) {
+    // The box's captions, radio buttons, field and buttons: it opens at (210, 210).
+    auto photo_box = [] {
+        std::vector<uint8_t> inside;
+        for (int y = 212; y <= 296; ++y)
+            for (int x = 218; x <= 430; ++x) inside.push_back(static_cast<uint8_t>(pixel(x, y)));
+        return inside;
+    };
+    install_export_hotkeys();
+    write_lines("notes.txt", {"one"});
+    std::vector<uint8_t> alone, alone_after_click, over_editor, after_click;
+    host.after(300'000, [&] { alone = photo_box(); });
+    host.click(235, 240, 0, 600'000);  // "b & w"
+    host.after(900'000, [&] { alone_after_click = photo_box(); });
+    host.click(235, 255, 0, 1'200'000);  // "color" again
+    host.key(keys::ch('c'), 1'500'000);
+    toolkit::pcxmenu();
+    press(keys::alt_c);
+    t += 300'000;
+    then([&] { over_editor = photo_box(); });
+    host.click(235, 240, 0, t += 300'000);  // "b & w"
+    then([&] { after_click = photo_box(); });
+    host.click(235, 255, 0, t += 300'000);  // "color" again
+    t += 300'000;
+    press(keys::ch('c'));
+    press(keys::esc);
+    edit("notes.txt");
+    ASSERT_FALSE(alone.empty());
+    EXPECT_TRUE(over_editor == alone);
+    EXPECT_TRUE(after_click == alone_after_click);
+    EXPECT_TRUE(after_click != alone) << "the click chose the other mode";
 }
 
 TEST_F(Editor, aLineOfAHundredCharactersIsCutToEightyAndSavedCut) {

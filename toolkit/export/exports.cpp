@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "toolkit/export/exports.h"
 
+#include "platform/graph.h"
 #include "platform/machine.h"
 #include "toolkit/export/hardcopy.h"
 #include "toolkit/export/pcx.h"
@@ -15,14 +16,14 @@ namespace {
 
 // A hot key interrupts whatever loop is polling; its dialog must not leak
 // into that loop. The loop sees the hot key's code, keeps its activation
-// code, first-pass flag, current window and viewport, and its mouse pointer shows or hides as before
+// code, first-pass flag, current window and viewport, its font, and its mouse pointer shows or hides as before
 // (the driver's show count stops at "shown", so the dialog's own hide/show
 // pairs do not always cancel out).
 class CallerState {
 public:
     CallerState()
         : key_(in.key), act_(cfg.act), first_(wins.first), window_(currentwindow()),
-          pointer_(platform::machine().mouse.counter) {}
+          text_(platform::gettextsettings()), pointer_(platform::machine().mouse.counter) {}
     CallerState(const CallerState&) = delete;
     CallerState& operator=(const CallerState&) = delete;
     ~CallerState() {
@@ -30,6 +31,7 @@ public:
         cfg.act = act_;
         wins.first = first_;
         restorecurrent(window_);
+        platform::settextstyle(text_.font, text_.direction, text_.size);
         const int& now = platform::machine().mouse.counter;
         for (int step = 0; step < 256 && now < pointer_; ++step) mouse_cursor(true);
         for (int step = 0; step < 256 && now > pointer_; ++step) mouse_cursor(false);
@@ -39,6 +41,7 @@ private:
     int16_t key_, act_;
     bool first_;
     CurrentWindow window_;
+    platform::TextSettings text_;
     int pointer_;
 };
 

@@ -165,6 +165,8 @@ void savepcx(const std::string& name, uint8_t mode) {
 void pcxmenu() {
     activewindow(0);
     savewindow(210, 210, 230, 95, true);
+    // Its captions stand on the 8-pixel grid, whatever font the caller writes in.
+    settextstyle(default_font, 0, 0);
     winframe("Save Photo As", 3);
     mouse_cursor(true);
     std::string name = "noname.pcx";
