@@ -451,4 +451,23 @@ bool save_screen_png(const std::string& path) {
     return file.stream() && write_screen_png(file.stream()) && file.commit();
 }
 
+std::optional<std::string> followed(const std::string& typed) {
+    constexpr int max_hops = 40;
+    fs::path p(typed);
+    std::error_code ec;
+    for (int hops = 0; hops <= max_hops; ++hops) {
+        if (!fs::is_symlink(fs::symlink_status(p, ec))) return p.string();
+        fs::path to = fs::read_symlink(p, ec);
+        if (ec) return std::nullopt;
+        p = to.is_absolute() ? to : p.parent_path() / to;
+    }
+    return std::nullopt;  // a loop of links
+}
+
+bool regular_or_missing(const std::string& path) {
+    struct stat st{};
+    if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT;
+    return S_ISREG(st.st_mode);
+}
+
 }  // namespace platform

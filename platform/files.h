@@ -77,6 +77,15 @@ private:
     std::FILE* file_ = nullptr;  // holds the temporary file's lock from its making to its rename
 };
 
+// The file a name the user typed stands for: a link is followed to the file
+// it names (at most 40 links, as the system allows), so that writing there
+// replaces that file and keeps the link. Nothing for a loop of links or a
+// link that cannot be read.
+std::optional<std::string> followed(const std::string& typed);
+// Nothing stands under the name, or a regular file, not through a link: what
+// a typed name may be written to once followed.
+bool regular_or_missing(const std::string& path);
+
 // A second name of the file from, under a fresh temporary name beside to
 // (".name.XXXXXX", the pattern whose leftovers every write of to removes);
 // nothing where links cannot be made. The file stays locked as a live

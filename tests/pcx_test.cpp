@@ -348,6 +348,27 @@ TEST_F(Photo, ModeIsKeptBetweenOpeningsAndTheNameIsOfferedAgain) {
     EXPECT_EQ(photo_file("noname.pcx")[3], 4);
 }
 
+// The typed name is the player's: a link sends the photo to the file it
+// names, or makes that file, and stays a link.
+TEST_F(Photo, ATypedLinkWritesTheFileItNamesAndStaysALink) {
+    std::filesystem::create_directory("pictures");
+    { std::FILE* f = std::fopen("pictures/old.pcx", "wb"); std::fputs("previous", f); std::fclose(f); }
+    std::filesystem::create_symlink("pictures/old.pcx", "shot.pcx");
+    std::filesystem::create_symlink("pictures/new.pcx", "next.pcx");
+    for (const char* typed : {"shot", "next"}) {
+        script.click(field_x, field_y);
+        script.type(typed);
+        script.key(keys::enter);
+        script.click(ok_x, ok_y);
+        toolkit::pcxmenu();
+    }
+    toolkit::savepcx("direct.pcx", toolkit::photo_color);
+    EXPECT_EQ(read_file("pictures/old.pcx"), read_file("direct.pcx"));
+    EXPECT_EQ(read_file("pictures/new.pcx"), read_file("direct.pcx"));
+    EXPECT_TRUE(std::filesystem::is_symlink("shot.pcx"));
+    EXPECT_TRUE(std::filesystem::is_symlink("next.pcx"));
+}
+
 TEST_F(Photo, CurrentWindowIsCurrentAgainAfterTheDialog) {
     toolkit::savewindow(50, 50, 300, 200, true);
     Viewport inside = getviewsettings();
@@ -396,6 +417,23 @@ TEST_F(UnwritablePhoto, NameOfADirectoryKeepsTheDirectoryAndLeavesNoTemporaryFil
     save_expecting_failure("x.pcx");
     EXPECT_TRUE(std::filesystem::is_directory("x.pcx"));
     EXPECT_EQ(files(), std::vector<std::string>{"x.pcx"});
+}
+
+// A link leads only to a regular file or a new name: a folder, a device and
+// a loop of links are left as they are.
+TEST_F(UnwritablePhoto, ALinkToAFolderADeviceOrALoopIsNotWrittenThrough) {
+    std::filesystem::create_directory("sub");
+    std::filesystem::create_symlink("sub", "folder.pcx");
+    std::filesystem::create_symlink("/dev/null", "device.pcx");
+    std::filesystem::create_symlink("loop.pcx", "loop.pcx");
+    for (const char* name : {"folder.pcx", "device.pcx", "loop.pcx"}) {
+        SCOPED_TRACE(name);
+        save_expecting_failure(name);
+        EXPECT_TRUE(std::filesystem::is_symlink(name));
+    }
+    EXPECT_TRUE(std::filesystem::is_empty("sub"));
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+    EXPECT_EQ(files(), (std::vector<std::string>{"device.pcx", "folder.pcx", "loop.pcx", "sub"}));
 }
 
 TEST_F(UnwritablePhoto, ReadOnlyDirectoryKeepsThePreviousPhoto) {

@@ -139,19 +139,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int max_hops = 40;  // links followed from a typed name to its file, as the system allows
-
-// The file a typed name stands for: a link is followed to the file it names,
-// so that saving through a link writes that file and keeps the link.
-std::optional<fs::path> followed(fs::path p) {
-    std::error_code ec;
-    for (int hops = 0; hops <= max_hops; ++hops) {
-        if (!fs::is_symlink(fs::symlink_status(p, ec))) return p;
-        fs::path to = fs::read_symlink(p, ec);
-        if (ec) return std::nullopt;
-        p = to.is_absolute() ? to : p.parent_path() / to;
-    }
-    return std::nullopt;  // a loop of links
+// The file a typed name stands for: saving through a link writes the file it
+// names and keeps the link.
+std::optional<fs::path> followed(const std::string& typed) {
+    if (auto name = platform::followed(typed)) return fs::path(*name);
+    return std::nullopt;
 }
 
 enum class Kind { missing, regular, other };

@@ -2,6 +2,7 @@
 #include "toolkit/export/pcx.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/files.h"
 #include "platform/graph.h"
@@ -55,9 +56,14 @@ std::vector<uint8_t> photo_bytes(uint8_t mode) {
 }
 
 // The whole photo into a file that replaces name only once it is complete.
+// The name is the player's own: a link is followed to the file it names, as
+// the editor's Save As does, so that a photo can be sent elsewhere by a link;
+// only a regular file or a new name is replaced, never a folder or a device.
 bool write_photo(const std::string& name, uint8_t mode) {
+    std::optional<std::string> target = followed(name);
+    if (!target || !regular_or_missing(*target)) return false;
     const std::vector<uint8_t> bytes = photo_bytes(mode);
-    ReplacingFile file(name);
+    ReplacingFile file(*target);
     std::FILE* f = file.stream();
     if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) return false;
     return file.commit();
