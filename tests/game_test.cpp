@@ -638,6 +638,92 @@ TEST_F(GameOver, quitGameEndsTheProgram) {
     EXPECT_EQ(platform::machine().kbd.rate_code, 15);
 }
 
+// The quote as the list file holds it after the game: the forty columns
+// after the score, blanks cut off the end.
+std::string quote_in_list(const std::string& list) {
+    std::string quote = list.size() >= 52 ? list.substr(12, 40) : "";
+    return quote.erase(quote.find_last_not_of(' ') + 1);
+}
+
+// A drop key held down through the last drops: its repeats, arriving while
+// the box is open, are none of the box's keys; the first letter replaces
+// the offered quote.
+struct HeldKey {
+    const char* what;
+    uint8_t scan;
+    uint16_t word;
+};
+
+void PrintTo(const HeldKey& k, std::ostream* os) { *os << k.what; }
+
+class GameOverHeldKey : public GameOver, public testing::WithParamInterface<HeldKey> {};
+
+TEST_P(GameOverHeldKey, doesNotReachTheBox) {
+    const HeldKey k = GetParam();
+    bool box = false;
+    at_start([&] {
+        host.key(keys::space, 0);
+        host.after(100 * ms, [k] { platform::key_press(k.scan, k.word); });
+        when([] { return toolkit::wins.nwin == 6 && toolkit::wins.win[6].x == 160; }, [&, k] {
+            box = true;
+            host.after(1500 * ms, [k] { platform::key_release(k.scan); });
+            host.after(1600 * ms, [&] { host.type("Hello"); });
+            host.key(keys::enter, 1700 * ms);
+            host.key(keys::f5, 3 * second);
+        });
+    });
+    EXPECT_EQ(run(), 0);
+    ASSERT_TRUE(box) << "the Game Over dialog opened";
+    EXPECT_EQ(quote_in_list(read_file("tumblox.hi1")), "Hello");
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, GameOverHeldKey,
+                         testing::Values(HeldKey{"down", 0x50, keys::down}, HeldKey{"enter", 0x1C, keys::enter}),
+                         test::by_what);
+
+// A key that moves the caret ends the replacing; a click into the field
+// before the first letter makes the next letter replace the quote again, as
+// the click that opened the field for typing did. The quote shows selected
+// while it would be replaced: the field's colours reversed over it.
+struct ClickCase {
+    const char* what;
+    std::vector<uint16_t> keys;
+};
+
+void PrintTo(const ClickCase& c, std::ostream* os) { *os << c.what; }
+
+class GameOverClick : public GameOver, public testing::WithParamInterface<ClickCase> {};
+
+TEST_P(GameOverClick, intoTheFieldBeforeTheFirstLetterKeepsItReplacing) {
+    // Above the glyphs of "I lo": the row over the text in the field at (180, 220).
+    auto selected = [] { return count(180, 219, 210, 219, toolkit::cfg.csinp) >= 30; };
+    std::vector<bool> seen;
+    auto look = [&](int64_t at) { host.after(at, [&] { seen.push_back(selected()); }); };
+    drop_until_game_over([&] {
+        look(100 * ms);
+        int64_t at = 150 * ms;
+        for (uint16_t word : GetParam().keys) host.key(word, at += ms);
+        look(200 * ms);
+        host.click(280, 224, 0, 300 * ms);  // the middle of the field
+        look(500 * ms);
+        host.after(600 * ms, [&] { host.type("bars check"); });
+        look(800 * ms);
+        host.key(keys::enter, 900 * ms);
+        host.key(keys::f5, 2 * second);
+    });
+    EXPECT_EQ(run(), 0);
+    ASSERT_GE(score, 0) << "the Game Over dialog opened";
+    EXPECT_EQ(quote_in_list(read_file("tumblox.hi1")), "bars check");
+    const bool moved = !GetParam().keys.empty();
+    EXPECT_EQ(seen, (std::vector<bool>{true, !moved, true, false}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, GameOverClick,
+                         testing::Values(ClickCase{"click alone", {}}, ClickCase{"left", {keys::left}},
+                                         ClickCase{"home", {keys::home}},
+                                         ClickCase{"left left right", {keys::left, keys::left, keys::right}}),
+                         test::by_what);
+
 TEST_F(GameLoop, loadingKeepsThePauseStateAsItIs) {
     State paused_load, running_load;
     int legend = 0;

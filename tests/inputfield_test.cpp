@@ -106,7 +106,10 @@ TEST_F(InputField, typingReplacesTheOldText) {
     EXPECT_EQ(cfg.act, 13);
 }
 
-TEST_F(InputField, aKeyFirstEndsTheReplacing) {
+// Replacing ends with the first key that moves the caret or changes the
+// text; one that does neither (Backspace at the start, F1, Up, Down, Tab)
+// leaves the next letter replacing.
+TEST_F(InputField, aKeyThatMovesTheCaretOrChangesTheTextEndsTheReplacing) {
     struct Case {
         std::vector<uint16_t> words;
         const char* result;
@@ -117,8 +120,8 @@ TEST_F(InputField, aKeyFirstEndsTheReplacing) {
                           Case{{keys::del, keys::ch('x')}, "xbc"},
                           Case{{keys::end, keys::left, keys::del}, "ab"},
                           Case{{keys::right, keys::right, keys::home, keys::ch('x')}, "xabc"},
-                          Case{{keys::backspace, keys::ch('x')}, "xabc"},
-                          Case{{keys::f1, keys::ch('x')}, "xabc"},
+                          Case{{keys::backspace, keys::ch('x')}, "x"},
+                          Case{{keys::f1, keys::up, keys::down, keys::tab, keys::ch('x')}, "x"},
                           Case{{keys::right, keys::right, keys::right, keys::right, keys::ch('x')}, "abcx"}}) {
         std::string text = "abc";
         std::vector<uint16_t> words = c.words;
@@ -210,6 +213,31 @@ TEST_F(InputField, aClickOutsideEndsWithTheClickForTheDialog) {
     EXPECT_EQ(in.mouse_clicked_y, outside_y);
     EXPECT_FALSE(escaped);
     EXPECT_EQ(text, "abc");
+}
+
+// While the next letter would replace the text, the text shows selected:
+// the field's colours reversed over it, until a key moves the caret; a click
+// before any key changed the text makes it replacing again.
+TEST_F(InputField, theTextShowsSelectedWhileTheNextLetterReplacesIt) {
+    std::string text = "abcdef";
+    // Row fy - 1 lies above the glyphs: selected it is the text's colour,
+    // but where the caret may stand.
+    auto selected = [] { return count(cell_x(1), fy - 1, cell_x(7) - 2, fy - 1, text_colour) >= 8 * 6 - 2; };
+    auto plain = [] { return count(cell_x(1), fy - 1, cell_x(7) - 2, fy - 1, field_colour) >= 8 * 6 - 2; };
+    std::vector<bool> seen;
+    auto look = [&](int64_t at) { host.after(at, [&] { seen.push_back(selected() && !plain()); }); };
+    click_then(inside_x, inside_y, {});
+    look(100'000);
+    host.key(keys::end, 200'000);
+    look(300'000);
+    click(130, inside_y, 0, no_double_click);
+    look(no_double_click + 200'000);
+    host.key(keys::ch('x'), no_double_click + 300'000);
+    look(no_double_click + 400'000);
+    host.key(keys::enter, no_double_click + 500'000);
+    edit(text);
+    EXPECT_EQ(text, "x");
+    EXPECT_EQ(seen, (std::vector<bool>{true, false, true, false}));
 }
 
 TEST_F(InputField, endOnALongTextStopsAfterTheField) {

@@ -27,7 +27,8 @@ struct Field {
     int w;
     uint8_t background, caret_colour, text_colour;
     int p = 1;  // caret, 1-based: the next character goes before position p
-    bool replace = true;
+    bool replace = true;  // the next letter replaces the text, which shows selected meanwhile
+    bool edited = false;  // a key changed the text in this edit loop
     int32_t timer = 0;
 
     int len() const { return static_cast<int>(text.size()); }
@@ -52,6 +53,23 @@ struct Field {
         if (from <= len()) outstr(left, y + 1, std::string_view(text).substr(static_cast<size_t>(from - 1)), text_colour, no_background);
     }
 
+    // The text within the field shows in reverse while a letter would replace it.
+    bool selected() const { return replace && len() > 0; }
+
+    void show_text() const {
+        redraw_from(1);
+        if (!selected()) return;
+        int shown = std::min(len(), w);
+        setfillstyle(solid_fill, text_colour);
+        bar(x - 1, y - 2, x + 8 * shown - 1, y + 9);
+        outstr(x, y + 1, std::string_view(text).substr(0, static_cast<size_t>(shown)), background, no_background);
+    }
+
+    // On the selection the caret is drawn reversed too, so that it shows and
+    // its erasing leaves no gap.
+    uint8_t caret_ink() const { return selected() ? background : caret_colour; }
+    uint8_t caret_paper() const { return selected() ? text_colour : background; }
+
     void caret_line(uint8_t c) const {
         int cx = x + 8 * (p - 1) - 1;
         setcolor(c);
@@ -63,7 +81,7 @@ struct Field {
     void restart_timer() { timer = -ticks(); }
 
     void caret_off() {
-        caret_line(background);
+        caret_line(caret_paper());
         restart_timer();
         in.caret_shown = false;
     }
@@ -71,7 +89,7 @@ struct Field {
     // blink: the waiting step (0.7 s on, 0.3 s off); otherwise the erase step.
     void blinkcaret(bool blink) {
         if (!in.caret_shown && showtime(timer) > caret_off_seconds) {
-            caret_line(caret_colour);
+            caret_line(caret_ink());
             restart_timer();
             in.caret_shown = true;
         }
@@ -112,7 +130,7 @@ struct Field {
 
     void handle(bool& escaped) {
         int16_t k = in.key;
-        if (k == ev_left_press && click_inside()) place_caret_at_click();
+        if (k == ev_left_press && click_inside()) click_into();
         else if (k == k_backspace) backspace();
         else if (k == k_del) del();
         else if (k == k_left && p > 1) --p;
@@ -121,6 +139,32 @@ struct Field {
         else if (k == k_end) p = std::min(len() + 1, w + 1);
         else if (k >= 32 && k <= 126) type(static_cast<char>(k));
         else if (k == k_esc) escaped = true;
+    }
+
+    // A click into a text no key has changed yet leaves it as the field's
+    // activating click does: the next letter replaces it.
+    void click_into() {
+        place_caret_at_click();
+        if (!edited) set_replace(true);
+    }
+
+    void set_replace(bool on) {
+        if (replace == on) return;
+        replace = on;
+        show_text();
+    }
+
+    // The replacing ends with the first key that moves the caret or changes
+    // the text; a key that does neither (a function key, Up or Down, the
+    // repeats of a key held down) leaves the field as it shows.
+    void take_key(bool& escaped) {
+        const int p_before = p;
+        const std::string before = text;
+        handle(escaped);
+        blinkcaret(false);
+        if (in.key <= 0 && in.key >= ev_both_held) return;  // the mouse
+        if (text != before) edited = true;
+        if (text != before || p != p_before) set_replace(false);
     }
 
     void wait_event() {
@@ -156,11 +200,12 @@ void draw_field(Field& f, bool& escaped, bool keep_blanks) {
 
 void edit_loop(Field& f, bool& escaped, bool keep_blanks) {
     f.restart_timer();
+    mouse_cursor(false);
+    f.show_text();
+    mouse_cursor(true);
     do {
         f.wait_event();
-        f.handle(escaped);
-        f.blinkcaret(false);
-        if (in.key > 0 || in.key < ev_both_held) f.replace = false;
+        f.take_key(escaped);
     } while (!f.finished(escaped));
     cut_at_blank(f.text, keep_blanks);
     mouse_cursor(true);

@@ -69,10 +69,16 @@ void mark_double_click() {
     in.mt = ticks();
 }
 
+// A key held since a dialog opened repeats until it is let go or another key
+// is pressed: either changes the last scan code.
 bool poll_keyboard() {
-    if (!keypressed()) return false;
+    bool waiting = keypressed();
+    if (in.heldback != 0 && lastscan() != in.heldback) in.heldback = 0;
+    if (!waiting) return false;
     uint8_t c = readkey();
-    in.key = c == 0 ? static_cast<int16_t>(-readkey()) : static_cast<int16_t>(c);
+    int16_t code = c == 0 ? static_cast<int16_t>(-readkey()) : static_cast<int16_t>(c);
+    if (in.heldback != 0) return false;
+    in.key = code;
     return true;
 }
 
@@ -215,6 +221,8 @@ void wait_event() {
 void discard_events() {
     while (pressed()) {
     }
+    // A make code last: that key is still down, and its repeats would follow.
+    in.heldback = lastscan() < 0x80 ? lastscan() : 0;
 }
 
 bool area(uint16_t x, uint16_t y, uint16_t dx, uint16_t dy) {

@@ -37,6 +37,7 @@ struct Input {
     int32_t idletime = 0;                // tick at which the idle period began; 0 not yet
     bool esc = false;                    // the Esc flag that callers pass to input fields
     bool caret_shown = true;             // input fields' caret, kept between edit loops
+    uint8_t heldback = 0;                // make code of a key held since a dialog opened; 0 none
 };
 
 inline Input in;
@@ -46,7 +47,7 @@ bool pressed();
 // held, so that a control follows a drag.
 void wait_event();
 // Polls until no event is left, so that a dialog does not act on a key
-// pressed before it opened.
+// pressed before it opened; nor on its repeats, while it stays held.
 void discard_events();
 bool mouse_action();
 bool area(uint16_t x, uint16_t y, uint16_t dx, uint16_t dy);
