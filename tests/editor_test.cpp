@@ -183,16 +183,54 @@ TEST_F(Editor, thePhotoBoxOverTheEditorDrawsInItsOwnFont) {
     EXPECT_TRUE(after_click != alone) << "the click chose the other mode";
 }
 
-TEST_F(Editor, aLineOfAHundredCharactersIsCutToEightyAndSavedCut) {
+// The cut text would lose the ends of its long lines over its own file: it
+// is saved only under another name, and the editor says why.
+TEST_F(Editor, aLineOfAHundredCharactersIsCutToEightyAndSavedOnlyUnderAnotherName) {
     std::string hundred;
     for (int i = 0; i < 100; ++i) hundred += static_cast<char>('0' + i % 10);
     write_lines("long.txt", {"short", hundred});
+    const std::string whole = read_file("long.txt");
+    bool refused = false;
     press(keys::end);
-    save_and_exit();
+    press({keys::f2, keys::enter});
+    note_box(refused);
+    press(keys::enter);
+    save_as("cut.txt");
+    press(keys::esc);
     Outcome o = edit("long.txt", 2, 1);
     EXPECT_EQ(o.col, 80) << "End stops in column 80";
+    EXPECT_TRUE(refused) << "the save over long.txt says why it does not save";
     EXPECT_TRUE(o.saved);
-    EXPECT_EQ(lines_of("long.txt"), (Lines{"short", hundred.substr(0, 80)}));
+    EXPECT_EQ(read_file("long.txt"), whole);
+    EXPECT_EQ(lines_of("cut.txt"), (Lines{"short", "01234567890123456789012345678901234567890123456789012345678901234567890123456789"}));
+}
+
+// A help text keeps its working file for the next opening, which knows its
+// lines were cut all the same; a line of exactly 80 characters is whole.
+TEST_F(Editor, aHelpTextWithCutLinesIsNotSavedOverItsFileOnTheNextOpeningEither) {
+    const std::string eighty(80, 'e');
+    write_lines("cut.hlp", {eighty, eighty + "81"});
+    write_lines("whole.hlp", {eighty});
+    const std::string before = read_file("cut.hlp");
+    bool first = false, again = false, whole_box = true;
+    press({keys::f2, keys::enter});
+    note_box(first);
+    press({keys::enter, keys::esc});
+    edit("cut.hlp");
+    press({keys::f2, keys::enter});
+    note_box(again);
+    press({keys::enter, keys::esc});
+    edit("cut.hlp");
+    press({keys::del, keys::f2, keys::enter});
+    note_box(whole_box);
+    press(keys::esc);
+    Outcome o = edit("whole.hlp");
+    EXPECT_TRUE(first);
+    EXPECT_TRUE(again) << "the reused working file holds the cut lines";
+    EXPECT_EQ(read_file("cut.hlp"), before);
+    EXPECT_FALSE(whole_box);
+    EXPECT_TRUE(o.saved);
+    EXPECT_EQ(lines_of("whole.hlp"), (Lines{std::string(79, 'e')}));
 }
 
 TEST_F(Editor, linesEndedByLineFeedsAloneLoadAsWell) {

@@ -194,9 +194,10 @@ std::string Run::write_text(const std::string& typed) {
     std::error_code ec;
     if (kind == Kind::regular && fs::equivalent(*target, working, ec))
         return shown(*target) + " is the working file";
-    // Its lines past those loaded are not in the editor: writing it would lose them.
-    if (kind == Kind::regular && partial && fs::equivalent(*target, dir + loaded, ec))
-        return cannot + " - loaded in part";
+    // Its lines past those loaded, or the ends of its long lines, are not in
+    // the editor: writing it would lose them.
+    if (kind == Kind::regular && (partial || lines_cut) && fs::equivalent(*target, dir + loaded, ec))
+        return cannot + (partial ? " - loaded in part" : " - long lines cut");
     fs::path backup = *target;
     std::string last = backup.filename().string();
     // A name ending in "b" is its own backup name: it is saved without one.

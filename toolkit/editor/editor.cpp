@@ -282,16 +282,25 @@ enum class Loaded { ok, cut, no_working_file, elsewhere, unreadable, disk_full }
 Loaded load(Run& e, std::FILE* text) {
     platform::Claim claim = platform::claim_file(e.working);
     if (claim == platform::Claim::elsewhere) return Loaded::elsewhere;
+    auto& cut_texts = editor.cut_texts;
+    const bool known_cut = std::find(cut_texts.begin(), cut_texts.end(), e.working) != cut_texts.end();
     if (is_help_text(e.name) && claim == platform::Claim::taken && e.wf.reuse(e.working)) {
+        e.lines_cut = known_cut;  // the reused records are still the cut lines
         // As many lines as edits may have left in it.
         e.count = std::min(e.wf.records(), max_lines + e.rows);
         return e.wf.records() > e.count ? Loaded::cut : Loaded::ok;
     }
+    if (known_cut) std::erase(cut_texts, e.working);
     if (!e.wf.build(e.working)) return e.wf.elsewhere() ? Loaded::elsewhere : Loaded::no_working_file;
     TextReader reader(text, max_text_bytes);
     std::string s;
     bool more = false;
-    while (!e.wf.failed() && (more = reader.next(s, edit_line_length)) && e.count < max_lines) {
+    // One character more than a line holds tells a line that is cut.
+    while (!e.wf.failed() && (more = reader.next(s, edit_line_length + 1)) && e.count < max_lines) {
+        if (s.size() > edit_line_length) {
+            s.resize(edit_line_length);
+            e.lines_cut = true;
+        }
         e.wf.append(s);
         ++e.count;
         platform::stop_point(platform::StopPoint::record_appended);
@@ -302,6 +311,7 @@ Loaded load(Run& e, std::FILE* text) {
         ++e.count;
     }
     if (!e.wf.finish()) return Loaded::disk_full;
+    if (e.lines_cut && is_help_text(e.name)) cut_texts.push_back(e.working);
     return more ? Loaded::cut : Loaded::ok;
 }
 

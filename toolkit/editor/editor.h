@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace toolkit {
 
@@ -19,6 +20,7 @@ struct EditorState {
     std::string filename;  // the name of the last completed save
     std::string search;    // Find's text, offered again by the next Find
     bool dropbool = false; // scratch flag that help hands to editfile as `saved`
+    std::vector<std::string> cut_texts;  // working files kept for reuse whose text lost the ends of long lines
 };
 
 inline EditorState editor;

@@ -123,6 +123,7 @@ struct Run {
     int32_t bb = 1, be = 1;  // block begin and end, linear positions
     bool modified = false;
     bool partial = false; // the text holds only the first lines of its file
+    bool lines_cut = false;  // lines of its file over 80 characters lost their ends
     bool redraw = true;
     bool done = false;    // the exit command was taken, or a file failed
 
