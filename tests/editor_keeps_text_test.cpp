@@ -180,6 +180,44 @@ TEST_F(KeepsText, aFullDiskKeepsTheWindowTheWorkingFileAndSaveAs) {
     EXPECT_EQ(lines_of("w.hlp"), (Lines{"one", "two", "three"}));
 }
 
+// ---- what failed, by its name
+
+// A folder in the working file's place: the working file cannot be made,
+// and the box says so, not that the disk is full.
+TEST_F(KeepsText, aFolderInPlaceOfTheWorkingFileIsNamedAsTheFailure) {
+    write_lines("w.hlp", {"one"});
+    fs::create_directory("w.edt");
+    Box box;
+    then([] {});
+    note_box(box);
+    press(keys::enter);
+    edit("w.hlp");
+    EXPECT_TRUE(titled(box, "Cannot make w.edt - not a file"));
+    EXPECT_TRUE(fs::is_directory("w.edt"));
+    EXPECT_TRUE(test::temp_files(".w.edt").empty()) << "no half-made working file left";
+}
+
+// The working file cut short behind the editor's back: Print cannot read
+// it, and says that, not that the disk is full.
+TEST_F(KeepsText, aWorkingFileThatCannotBeReadDuringPrintIsNamedAsTheFailure) {
+    Lines forty;
+    for (int i = 1; i <= 40; ++i) forty.push_back("line " + std::to_string(i));
+    write_lines("p.txt", forty);
+    Box box, next;
+    // Past the lines the window shows: only the printout reads there.
+    then([] { fs::resize_file("p.edt", 20 * edit_record_size); });
+    host.click(win_x + 271 + 30, win_y + 10 * rows + 28 + 10, 0, t += 500'000);  // "print"
+    t += 1'000'000;
+    note_box(box);
+    press(keys::enter);
+    note_box(next);
+    press({keys::esc, keys::enter});
+    edit("p.txt");
+    EXPECT_TRUE(titled(box, "Cannot read p.edt - printout cut short"));
+
+    EXPECT_FALSE(titled(next, "Disk full - edits kept in p.edt")) << "no second, false message";
+}
+
 // ---- saving
 
 TEST_F(KeepsText, saveAsUnderTheWorkingFilesNameIsRefusedWithAMessage) {

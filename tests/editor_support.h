@@ -12,9 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/graph.h"
 #include "platform/input.h"
 #include "tests/support.h"
 #include "toolkit/editor/editor.h"
+#include "toolkit/screen/draw.h"
 #include "toolkit/screen/windows.h"
 
 namespace test {
@@ -118,6 +120,40 @@ protected:
         for (size_t at = 0; at + toolkit::edit_record_size <= s.size(); at += toolkit::edit_record_size)
             l.push_back(s.substr(at + 1, static_cast<unsigned char>(s[at])));
         return l;
+    }
+
+    // A box over the editor as it showed: where it stood and its title bar.
+    struct Box {
+        int x = 0, y = 0, dx = 0, dy = 0;
+        std::vector<uint8_t> bar;
+    };
+    void note_box(Box& box) {
+        then([&box] {
+            const toolkit::Window& w = toolkit::wins.win[toolkit::wins.nwin];
+            if (toolkit::wins.nwin >= 2) box = {w.x, w.y, w.dx, w.dy, title_bar(w.x, w.y, w.dx)};
+        });
+    }
+    // Whether the box's title bar showed this title: the same box drawn afresh.
+    static bool titled(const Box& box, const std::string& title) {
+        if (box.bar.empty()) return false;
+        toolkit::activewindow(0);
+        toolkit::savewindow(box.x, box.y, box.dx, box.dy, true);
+        const uint16_t margin = toolkit::wins.win[toolkit::wins.nwin].dx - box.dx;
+        toolkit::restorewindow();
+        toolkit::savewindow(box.x, box.y, box.dx - margin, box.dy - margin, true);
+        platform::settextstyle(platform::default_font, 0, 0);
+        toolkit::winframe(title, 3);
+        const bool same = title_bar(box.x, box.y, box.dx) == box.bar;
+        toolkit::restorewindow();
+        return same;
+    }
+
+private:
+    static std::vector<uint8_t> title_bar(int x, int y, int dx) {
+        std::vector<uint8_t> bar;
+        for (int row = y + 6; row <= y + 19; ++row)
+            for (int col = x + 6; col <= x + dx - 14; ++col) bar.push_back(static_cast<uint8_t>(pixel(col, row)));
+        return bar;
     }
 };
 

@@ -86,8 +86,14 @@ void Run::print() {
         sent = prn.lst.close() && sent;
         takeprogress();
         // A printout that did not reach the port whole is not lost without a
-        // word; one given up for a close of the window needs none.
-        if (!sent && !platform::close_pending()) printererror();
+        // word; one given up for a close of the window needs none. One cut
+        // short by the working file names that file, not the printer.
+        if (wf.failed()) {
+            wf.clear_failure();
+            message("Cannot read " + working.substr(0, 30) + " - printout cut short");
+        } else if (!sent && !platform::close_pending()) {
+            printererror();
+        }
     }
     small_font();
     cfg.act = ev_none;  // one press prints the text once

@@ -475,6 +475,8 @@ void editfile(uint16_t x, uint16_t y, uint8_t rows, bool& saved, const std::stri
         if (loaded == Loaded::no_working_file) e.message("Cannot make " + e.working.substr(0, 30));
         else if (loaded == Loaded::elsewhere) e.message(shown + " is being edited elsewhere");
         else if (loaded == Loaded::unreadable) e.message("Cannot read " + shown);
+        // The built file could not take its name: something else stands there.
+        else if (!regular_or_missing(e.working)) e.message("Cannot make " + e.working.substr(0, 30) + " - not a file");
         else e.message("Disk full - " + shown + " not loaded");
         // Only a working file this opening made is removed: it holds no edits.
         e.wf.abandon();
