@@ -234,6 +234,28 @@ TEST_F(KeepsText, saveAsUnderTheWorkingFilesNameIsRefusedWithAMessage) {
     EXPECT_EQ(records_of("w.edt"), (Lines{"Xtext"}));
 }
 
+// A help text made read-only stays as it is: Save says so, Save As writes
+// elsewhere.
+TEST_F(KeepsText, aReadOnlyFileIsNotReplacedBySaveButSaveAsWritesElsewhere) {
+    write_lines("r.hlp", {"text"});
+    const auto read_only = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    fs::permissions("r.hlp", read_only);
+    Box box;
+    type("X");
+    press({keys::f2, keys::enter});
+    note_box(box);
+    press(keys::enter);
+    save_as("copy.hlp");
+    press(keys::esc);
+    Outcome o = edit("r.hlp");
+    EXPECT_TRUE(titled(box, "Cannot save r.hlp - read-only"));
+    EXPECT_TRUE(o.saved);
+    EXPECT_EQ(lines_of("r.hlp"), (Lines{"text"}));
+    EXPECT_EQ(fs::status("r.hlp").permissions() & fs::perms::all, read_only);
+    EXPECT_FALSE(exists("r.hlb")) << "no backup of a file that was not saved";
+    EXPECT_EQ(lines_of("copy.hlp"), (Lines{"Xtext"}));
+}
+
 // A kill at each step of a save: the name always names a complete text, and
 // the edits wait in the help text's working file for the next run.
 class SaveCrash : public KeepsText, public ::testing::WithParamInterface<platform::StopPoint> {};

@@ -160,6 +160,14 @@ Kind kind_of(const fs::path& p) {
     return S_ISREG(st.st_mode) ? Kind::regular : Kind::other;
 }
 
+// A file its owner keeps from writing, or this user may not write: saving
+// over it is refused as editors refuse it, though the folder would let a
+// new file take its name (the superuser too is held to the file's mode).
+bool read_only(const fs::path& p) {
+    struct stat st{};
+    return ::stat(p.c_str(), &st) == 0 && ((st.st_mode & 0222) == 0 || ::access(p.c_str(), W_OK) != 0);
+}
+
 bool synced(std::FILE* f) { return std::fflush(f) == 0 && ::fsync(::fileno(f)) == 0 && !std::ferror(f); }
 
 // A second name of the target's file under a temporary name beside the
@@ -204,6 +212,7 @@ std::string Run::write_text(const std::string& typed) {
     // the editor: writing it would lose them.
     if (kind == Kind::regular && (partial || lines_cut) && fs::equivalent(*target, dir + loaded, ec))
         return cannot + (partial ? " - loaded in part" : " - long lines cut");
+    if (kind == Kind::regular && read_only(*target)) return cannot + " - read-only";
     fs::path backup = *target;
     std::string last = backup.filename().string();
     // A name ending in "b" is its own backup name: it is saved without one.
