@@ -48,11 +48,16 @@ protected:
         std::ofstream(name, std::ios::binary) << text;
     }
 
-    // A list of n entries with scores top, top - step, ...
+    // A list of n entries with scores top, top - step, ..., by "player 1",
+    // "player 2", ... on 1 January 1995: the score right-aligned in six
+    // columns, the quote in forty, the date in eight.
     static std::string list_file(int n, int top, int step) {
         std::string text;
-        for (int k = 0; k < n; ++k)
-            text += "high " + entrytext(top - k * step, "player " + std::to_string(k + 1), " 1.1.95 ") + "\r\n";
+        for (int k = 0; k < n; ++k) {
+            std::string score = std::to_string(top - k * step), quote = "player " + std::to_string(k + 1);
+            text += "high " + std::string(6 - score.size(), ' ') + score + " " + quote +
+                    std::string(40 - quote.size(), ' ') + "  1.1.95 \r\n";
+        }
         return text;
     }
 
@@ -97,7 +102,7 @@ TEST_F(ExpertsList, anyScoreEntersAnEmptyListFirst) {
     st.high = 0;
     Pixels shown = run_game_over({keys::enter});
     ASSERT_EQ(experts.nhigh, 1);
-    EXPECT_EQ(experts.ahigh[1], entrytext(0, "I love Fallix !", " 5.3.95 "));
+    EXPECT_EQ(experts.ahigh[1], "     0 I love Fallix !" + std::string(25, ' ') + "  5.3.95 ");
     Pixels headline = stroked(dlg_x + 18, dlg_y + 33, "The expert says", 1, 1);
     for (auto p : headline) EXPECT_TRUE(shown.count(p)) << "headline pixel " << p.first << "," << p.second;
     // The quote field shows the offered quote in the 8 x 8 font.

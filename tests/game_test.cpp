@@ -540,9 +540,13 @@ protected:
         });
     }
     int32_t score = -1;
-    // The list after that game with the quote "Hello": its score, the quote
-    // in 40 columns, the date.
-    const std::string hello_line = "high     52 Hello                                     5.3.95 \r\n";
+    // The list after that game with this quote: the game's score right-aligned
+    // in 6 columns, the quote in 40, the date.
+    std::string list_with(const std::string& quote) const {
+        std::string points = std::to_string(score);
+        return "high " + std::string(6 - points.size(), ' ') + points + " " + quote +
+               std::string(40 - quote.size(), ' ') + "  5.3.95 \r\n";
+    }
 };
 
 TEST_F(GameOver, theQuoteGoesIntoTheListAndANewGameWaits) {
@@ -560,7 +564,7 @@ TEST_F(GameOver, theQuoteGoesIntoTheListAndANewGameWaits) {
     });
     EXPECT_EQ(run(), 0);
     ASSERT_GE(score, 0) << "the Game Over dialog opened";
-    EXPECT_EQ(read_file("tumblox.hi1"), hello_line);
+    EXPECT_EQ(read_file("tumblox.hi1"), list_with("Hello"));
     EXPECT_FALSE(after.play) << "a new game, paused";
     EXPECT_EQ(after.high, 0);
     EXPECT_EQ(top, help_window);
@@ -587,7 +591,7 @@ TEST_P(GameOverEnd, writesTheResultAndTheQuoteFirst) {
     });
     EXPECT_EQ(run(), by_signal ? 128 + SIGTERM : 0);
     ASSERT_GE(score, 0) << "the Game Over dialog opened";
-    EXPECT_EQ(read_file("tumblox.hi1"), hello_line);
+    EXPECT_EQ(read_file("tumblox.hi1"), list_with("Hello"));
     EXPECT_EQ(output, by_signal ? "" : "Have a nice day !\n");
 }
 
@@ -606,7 +610,7 @@ TEST_F(GameOver, aQuoteTypedAtOnceIsWrittenAndANewGameWaits) {
     });
     EXPECT_EQ(run(), 0);
     ASSERT_GE(score, 0) << "the Game Over dialog opened";
-    EXPECT_EQ(read_file("tumblox.hi1"), "high     52 quiet night                               5.3.95 \r\n");
+    EXPECT_EQ(read_file("tumblox.hi1"), list_with("quiet night"));
     EXPECT_FALSE(after.play) << "a new game, paused";
     EXPECT_EQ(after.high, 0);
 }
