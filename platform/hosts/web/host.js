@@ -169,21 +169,27 @@ Module.host = (function () {
     };
   }
 
-  // The folder from IndexedDB, with data/'s files where they are missing.
+  // The folder from IndexedDB; main waits for it.
   function loadFolder() {
     FS.syncfs(true, err => {
       if (err) console.warn('Tumblox: no saved folder in this browser', err);
       watchWrites();
       syncOnWrite();
-      for (const name of FS.readdir('/data')) {
-        if (name === '.' || name === '..' || FS.analyzePath(folder + '/' + name).exists) continue;
-        FS.writeFile(folder + '/' + name, FS.readFile('/data/' + name));
-      }
-      FS.chdir(folder);
-      saveFolder();
       running = true;
       removeRunDependency('folder');
     });
+  }
+
+  // data/'s files where the folder misses them, just before main. The
+  // embedded files exist only once the runtime has started: some Emscriptens
+  // make them in a preRun, others in the module's constructors.
+  function fillFolder() {
+    for (const name of FS.readdir('/data')) {
+      if (name === '.' || name === '..' || FS.analyzePath(folder + '/' + name).exists) continue;
+      FS.writeFile(folder + '/' + name, FS.readFile('/data/' + name));
+    }
+    FS.chdir(folder);
+    saveFolder();
   }
 
   // ---- One tab owns the folder ----
@@ -292,6 +298,11 @@ Module.host = (function () {
   }
 
   Module.preRun = [].concat(Module.preRun || [], openFolder);
+  const initialized = Module.onRuntimeInitialized;
+  Module.onRuntimeInitialized = () => {
+    if (initialized) initialized();
+    fillFolder();
+  };
   Module.print = line => {
     textScreen.push(line);
     console.log(line);
