@@ -2,7 +2,7 @@
 // The web page in a real browser (Debian's chromium, headless, driven by
 // playwright-core): the program runs from build-web/, served on 127.0.0.1,
 // keys and clicks in, the canvas and the folder's files out.
-import { test, before, after } from 'node:test';
+import { test, before, after, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, execFileSync } from 'node:child_process';
 import { mkdtempSync, copyFileSync, readdirSync, readFileSync, rmSync, existsSync } from 'node:fs';
@@ -101,10 +101,20 @@ async function open() {
   await page.waitForFunction(() => document.querySelectorAll('#file-list a').length > 0);
 }
 
+// Errors the page threw (a trap of the program, an exception of the page's
+// script): each test ends with none.
+const pageErrors = [];
+function watchErrors(tab) {
+  tab.on('pageerror', e => {
+    console.error('page error:', e.message);
+    pageErrors.push(e.message);
+  });
+}
+
 // A new tab of the same browser, in front.
 async function newTab() {
   const tab = await context.newPage();
-  tab.on('pageerror', e => console.error('page error:', e.message));
+  watchErrors(tab);
   return tab;
 }
 
@@ -219,8 +229,10 @@ before(async () => {
     };
   });
   page = await context.newPage();
-  page.on('pageerror', e => console.error('page error:', e.message));
+  watchErrors(page);
 });
+
+afterEach(() => assert.deepEqual(pageErrors.splice(0), [], 'the page threw nothing'));
 
 after(async () => {
   if (browser) await browser.close();
