@@ -329,3 +329,45 @@ test('opened from the disk or without WebAssembly, the page says why it cannot s
   assert.match(await bare.page.textContent('#problem'), /WebAssembly/);
   await bare.context.close();
 });
+
+// Starts that fail before the first picture: the network fails for the
+// program, or the page's own Module (an init script hooks it as page.js
+// makes it) is broken at one step of the start.
+for (const c of [
+  { what: 'tumblox.wasm is not found', wasm: route => route.fulfill({ status: 404, body: 'not here' }),
+    says: /loading the program \(tumblox\.wasm\) failed/ },
+  { what: 'the network fails for tumblox.wasm', wasm: route => route.abort('internetdisconnected'),
+    says: /loading the program \(tumblox\.wasm\) failed/ },
+  { what: 'a preRun throws', breaks: 'preRun', says: /failed \(Error: broken preRun\)/ },
+  { what: 'the folder\'s load throws', breaks: 'folder', says: /opening the game's folder failed \(Error: broken folder\)/ },
+  { what: 'main never runs', breaks: 'main', says: /starting the program failed \(the program stopped before its first picture\)/ },
+]) {
+  test(`the page says why it did not start when ${c.what}`, async () => {
+    const { base } = await startServer();
+    const { context, page } = await newPage();
+    if (c.wasm) await page.route('**/tumblox.wasm', c.wasm);
+    if (c.breaks) {
+      await page.addInitScript(breaks => {
+        const broken = {
+          preRun: m => { m.preRun = [() => { throw new Error('broken preRun'); }]; },
+          folder: m => { m.preInit = () => { FS.syncfs = () => { throw new Error('broken folder'); }; }; },
+          main: m => { m.noInitialRun = true; },
+        };
+        let module;
+        Object.defineProperty(window, 'Module', {
+          configurable: true,
+          get: () => module,
+          set: m => { module = m; broken[breaks](m); },
+        });
+      }, c.breaks);
+    }
+    await page.goto(base);
+    await page.waitForSelector('#problem:not([hidden])');
+    const text = await page.textContent('#problem');
+    assert.match(text, /^Tumblox could not start: /);
+    assert.match(text, c.says);
+    assert.match(text, /Reloading the page may help/);
+    assert.ok(!(await page.isVisible('#loading')), 'no "Loading…" beside it');
+    await context.close();
+  });
+}

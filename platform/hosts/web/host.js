@@ -3,8 +3,9 @@
 // canvas, the waits that yield to the browser, Web Audio, the working folder
 // kept in IndexedDB and owned by one tab at a time, and the ends a closing
 // tab or a second tab bring. The page (page.js) sets Module.onFiles,
-// Module.onFirstPicture and Module.onClose to show the file list, end its
-// "Loading…" and show the closing page.
+// Module.onFirstPicture, Module.onStartFailed and Module.onClose to show the
+// file list, end its "Loading…", say why the program did not start and show
+// the closing page.
 Module.host = (function () {
   const folder = '/tumblox';
   const lockName = 'tumblox folder';
@@ -12,7 +13,10 @@ Module.host = (function () {
   const closedTab = 129, takenOver = 143;
   let canvas = null, context = null, picture = null;
   let running = false;  // the program has started and not yet ended
+  let closing = false;  // the program has reached its end
   let endCode = -1, endNote = '';
+  // What the start does until the first picture, named for a message.
+  let step = 'loading the program (tumblox.wasm)';
   const textScreen = [];
 
   // ---- Waits ----
@@ -242,6 +246,7 @@ Module.host = (function () {
   }
 
   function openFolder() {
+    step = "opening the game's folder";
     FS.mkdir(folder);
     FS.mount(IDBFS, {}, folder);
     addRunDependency('folder');
@@ -297,18 +302,33 @@ Module.host = (function () {
     }, Math.max(0, left) + restAfterMs);
   }
 
+  // ---- The start ----
+
+  // main has returned to the page: it sleeps in its first wait, or it is
+  // closing; otherwise it never ran or ended before it showed anything.
+  function afterMain() {
+    if (resume || closing || shown || !Module.onStartFailed) return;
+    Module.onStartFailed('the program stopped before its first picture');
+  }
+
   Module.preRun = [].concat(Module.preRun || [], openFolder);
   const initialized = Module.onRuntimeInitialized;
   Module.onRuntimeInitialized = () => {
     if (initialized) initialized();
     fillFolder();
+    step = 'starting the program';
   };
+  Module.postRun = [].concat(Module.postRun || [], afterMain);
   Module.print = line => {
     textScreen.push(line);
     console.log(line);
   };
 
   return {
+    // What the start was doing, until the first picture ends it.
+    startStep() {
+      return step;
+    },
     localStartUs() {
       const now = new Date();
       return (now.getTime() - now.getTimezoneOffset() * 60000 - performance.now()) * 1000;
@@ -465,6 +485,7 @@ Module.host = (function () {
     // The end of the program: the folder saved and let go, the closing page shown.
     async close(code) {
       running = false;
+      closing = true;
       if (endNote) textScreen.push(endNote);
       const saved = saveFolder();
       if (audio) audio.close();

@@ -139,10 +139,33 @@ function showProblem(text) {
   problem.hidden = false;
 }
 
+let pictureUp = false, startProblem = false;
+
 function pictureShown() {
+  pictureUp = true;
   document.getElementById('loading').hidden = true;
   keepOffline();
 }
+
+// Whatever fails before the first picture stops the start: the page says
+// what, rather than "Loading…" for good. The first failure is told; those
+// after it mostly follow from it.
+function startFailed(why) {
+  if (pictureUp || startProblem) return;
+  startProblem = true;
+  const step = window.Module && Module.host ? Module.host.startStep() : 'loading the program (tumblox.js)';
+  showProblem(`Tumblox could not start: ${step} failed (${why}). Reloading the page may help.`);
+}
+
+// An exception as its message names it; the file system's carry a number.
+function described(e) {
+  if (e && typeof e.errno === 'number') return 'file system error ' + e.errno;
+  if (e instanceof Error) return e.name + ': ' + e.message;
+  return String(e);
+}
+
+window.addEventListener('error', e => startFailed(described(e.error ?? e.message)));
+window.addEventListener('unhandledrejection', e => startFailed(described(e.reason)));
 
 // A page once loaded starts again without the network. Registered only once
 // the program runs, so that a new build the service worker fetches meanwhile
@@ -262,9 +285,13 @@ window.Module = {
   padsWanted: padsSwitch.checked,
   onFiles: showFiles,
   onFirstPicture: pictureShown,
+  onStartFailed: startFailed,
   onClose: showClosing,
-  onAbort: what => showProblem('Tumblox stopped: ' + String(what) +
-                               '. Reload the page to start again; the files in the folder are kept.'),
+  onAbort: what => {
+    if (!pictureUp) return startFailed(described(what));
+    showProblem('Tumblox stopped: ' + described(what) +
+                '. Reload the page to start again; the files in the folder are kept.');
+  },
 };
 
 function start() {
