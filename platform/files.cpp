@@ -319,8 +319,9 @@ Claim claim_file(const std::string& path, bool create) {
 void erase_unclaimed(const std::string& path) {
     Claim claim = claim_file(path);
     if (claim == Claim::elsewhere) return;
-    // A link, or nothing: it goes as any name would.
-    std::remove(path.c_str());
+    // A file or a link goes as any name would; a folder under the name is
+    // not the program's to remove, and stays.
+    ::unlink(path.c_str());
     release_file(path);
 }
 
