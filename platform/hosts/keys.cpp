@@ -32,7 +32,7 @@ constexpr std::array<char16_t, 128> cp437_high = {
 int cp437_of(char32_t c) {
     if (c >= 0x20 && c < 0x7F) return static_cast<int>(c);
     for (size_t i = 0; i < cp437_high.size(); ++i)
-        if (cp437_high[i] == c) return static_cast<int>(128 + i);
+        if (char32_t{cp437_high[i]} == c) return static_cast<int>(128 + i);
     return -1;
 }
 

@@ -164,8 +164,12 @@ async function closeTab(leave = true) {
 // display; null where no display server or window build is at hand.
 async function windowClosingSeconds() {
   const program = path.join(root, 'build/tumblox');
+  // F5 goes down alone through XTEST by its key code: xdotool's key takes
+  // the first modifiers the keyboard map lists for a key's symbol, which in
+  // newer maps makes F5 an Alt+F5.
+  const press = path.join(root, 'build/bench/x_input');
   const tools = ['Xvfb', 'xdotool'].every(t => { try { execFileSync('which', [t]); return true; } catch { return false; } });
-  if (!tools || !existsSync(program)) return null;
+  if (!tools || !existsSync(program) || !existsSync(press)) return null;
   const folder = mkdtempSync(path.join(scratch, 'window-'));
   for (const f of readdirSync(path.join(root, 'data'))) copyFileSync(path.join(root, 'data', f), path.join(folder, f));
   const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1600x1200x24', '-nolisten', 'tcp'],
@@ -180,7 +184,7 @@ async function windowClosingSeconds() {
     await sleep(2000);
     execFileSync('xdotool', ['windowfocus', '--sync', id], { env });
     const start = performance.now();
-    execFileSync('xdotool', ['key', 'F5'], { env });
+    execFileSync(press, ['hold', 'F5', '0.01'], { env });
     await ended;
     return (performance.now() - start) / 1000;
   } finally {
