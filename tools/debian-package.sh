@@ -15,7 +15,7 @@ out=$(realpath -m "${1:-build-deb}")
 . tools/deps.sh
 # debian/control's Build-Depends, and the tools that build and check:
 # lintian validates the AppStream entry with appstreamcli when it is there.
-need_packages build-essential debhelper dpkg-dev cmake pkgconf libsdl2-dev libpng-dev libx11-dev libxi-dev libgtest-dev \
+need_packages build-essential debhelper dpkg-dev cmake pkgconf libsdl2-dev libpng-dev libx11-dev libxi-dev libgtest-dev libxtst-dev \
     console-data hershey-fonts-data netpbm lintian appstream git
 
 # A copy of the sources, so the build's files stay out of the checkout.
