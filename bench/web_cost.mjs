@@ -3,10 +3,12 @@
 // File menu open, and while a game runs at level 1 (its pieces land with a
 // sound), as the share of one core that the whole browser took over 10
 // seconds: the browser process and every process below it (the page's
-// renderer, the audio and GPU processes), from /proc, in headless chromium.
+// renderer, the audio and GPU processes), in nanoseconds from the scheduler's
+// count of every thread (/proc/PID/task/*/schedstat), in headless chromium.
 // Beside it, in a browser of its own each:
-// - the least page that keeps the game's clock (build-web/bench/web_idle.html,
-//   an Emscripten program sleeping to each tick), the peer of the idle states;
+// - the least Emscripten page that waits as the paused game does
+//   (build-web/bench/web_idle.html: a program asleep until an event that
+//   never comes), the peer of the idle states;
 // - the least page that shows and plays what the game page did while it was
 //   measured playing (build-web/bench/web_frames.html: as many puts of a part
 //   of the canvas of the same size, as many sounds of the same length), the
@@ -26,34 +28,45 @@ import { chromium } from 'playwright-core';
 
 const top = path.resolve(fileURLToPath(new URL('.', import.meta.url)), '..');
 const sleep = ms => new Promise(r => setTimeout(r, ms));
-const hz = Number(execFileSync('getconf', ['CLK_TCK']).toString());
 const seconds = 10;
 
-function stat(pid) {
+function parent(pid) {
   try {
     const s = readFileSync(`/proc/${pid}/stat`, 'utf8');
-    const f = s.slice(s.lastIndexOf(')') + 2).split(' ');
-    return { ppid: Number(f[1]), ticks: Number(f[11]) + Number(f[12]) };
+    return Number(s.slice(s.lastIndexOf(')') + 2).split(' ')[1]);
   } catch {
-    return null;
+    return 0;
   }
 }
 
-// CPU ticks of the browser process and all its descendants.
-function browserTicks(browserPid) {
+// Nanoseconds one process's threads have run, the ones alive now.
+function runNs(pid) {
+  let total = 0;
+  try {
+    for (const task of readdirSync(`/proc/${pid}/task`)) {
+      try {
+        total += Number(readFileSync(`/proc/${pid}/task/${task}/schedstat`, 'utf8').split(' ')[0]);
+      } catch { /* the thread ended */ }
+    }
+  } catch { /* the process ended */ }
+  return total;
+}
+
+// Processor nanoseconds of the browser process and all its descendants.
+function browserNs(browserPid) {
   let total = 0;
   for (const name of readdirSync('/proc')) {
     if (!/^\d+$/.test(name)) continue;
-    for (let p = Number(name), s; p > 1 && (s = stat(p)); p = s.ppid)
-      if (p === browserPid) { total += stat(Number(name))?.ticks ?? 0; break; }
+    for (let p = Number(name); p > 1; p = parent(p))
+      if (p === browserPid) { total += runNs(Number(name)); break; }
   }
   return total;
 }
 
 async function measure(what, browserPid, detail = () => '') {
-  const before = browserTicks(browserPid);
+  const before = browserNs(browserPid);
   await sleep(seconds * 1000);
-  const share = (browserTicks(browserPid) - before) / hz / seconds * 100;
+  const share = (browserNs(browserPid) - before) / 1e9 / seconds * 100;
   console.log(`${what.padEnd(28)} ${share.toFixed(2).padStart(5)} % of one core${await detail()}`);
   return share;
 }
@@ -157,7 +170,7 @@ try {
     page.scale = await p.evaluate(() => document.getElementById('screen').getBoundingClientRect().width / 640);
   });
   if (existsSync(path.join(top, 'build-web/bench/web_idle.html'))) {
-    console.log('The least Emscripten page, sleeping to each tick:');
+    console.log('The least Emscripten page, asleep until an event:');
     peer.paused = await withBrowser(base + 'bench/web_idle.html', (p, pid) => measure('waiting:', pid));
   }
   if (existsSync(path.join(top, 'build-web/bench/web_frames.html'))) {
