@@ -13,6 +13,7 @@
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XInput2.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -216,6 +217,8 @@ bool SdlHost::open_video() {
         SDL_VERSION(&info.version);
         if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
             x_fd_ = ConnectionNumber(info.info.x11.display);
+            x_display_ = info.info.x11.display;
+            x_window_ = info.info.x11.window;
             int event = 0, error = 0;
             if (!XQueryExtension(info.info.x11.display, "XInputExtension", &xi_opcode_, &event, &error)) xi_opcode_ = -1;
         }
@@ -238,6 +241,12 @@ void SdlHost::want_x_events() {
 void SdlHost::close_video() {
     if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
     pads_.close();
+    close_put();
+    if (put_gc_) XFreeGC(static_cast<Display*>(x_display_), static_cast<GC>(put_gc_));
+    put_gc_ = nullptr;
+    x_display_ = nullptr;
+    x_window_ = 0;
+    put_tried_ = false;
     if (frame_) SDL_FreeSurface(frame_);
     if (window_) SDL_DestroyWindow(window_);
     frame_ = nullptr;
@@ -577,13 +586,72 @@ void SdlHost::present() {
         sent[n++] = window_rect(l, src);
         SDL_BlitScaled(frame_, &src, surface, &sent[0]);
     }
-    if (whole) SDL_UpdateWindowSurface(window_);
-    else SDL_UpdateWindowSurfaceRects(window_, sent.data(), n);
+    long area = 0;
+    for (int i = 0; i < n; ++i) area += long{sent[i].w} * sent[i].h;
+    if (whole) {
+        SDL_UpdateWindowSurface(window_);
+    } else if (area <= long{surface->w} * surface->h / put_share && put_ready(surface)) {
+        auto* display = static_cast<Display*>(x_display_);
+        for (int i = 0; i < n; ++i)
+            XPutImage(display, x_window_, static_cast<GC>(put_gc_), static_cast<XImage*>(put_image_), sent[i].x,
+                      sent[i].y, sent[i].x, sent[i].y, static_cast<unsigned>(sent[i].w),
+                      static_cast<unsigned>(sent[i].h));
+        XFlush(display);
+    } else {
+        SDL_UpdateWindowSurfaceRects(window_, sent.data(), n);
+    }
     shown_ = l;
     if (!frame_shown_) first_frame_shown();
     // Looking for gamepads walks the system's input devices: not before the
     // player sees the game (and again after the window was closed).
     if (pads_.open()) want_x_events();
+}
+
+// Plain image requests from the window surface's own pixels, where the
+// window's visual takes them as they are: 32 bits a pixel, the same masks.
+bool SdlHost::put_ready(SDL_Surface* surface) {
+    if (put_image_ && put_surface_ == surface && put_w_ == surface->w && put_h_ == surface->h &&
+        static_cast<XImage*>(put_image_)->data == surface->pixels)
+        return true;
+    close_put();
+    if (!x_display_ || (put_tried_ && !put_gc_)) return false;
+    auto* display = static_cast<Display*>(x_display_);
+    if (!put_gc_) {
+        put_tried_ = true;
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(display, x_window_, &a) || a.depth < 24) return false;
+        put_gc_ = XCreateGC(display, x_window_, 0, nullptr);
+        if (!put_gc_) return false;
+    }
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(display, x_window_, &a)) return false;
+    const SDL_PixelFormat& f = *surface->format;
+    if (f.BytesPerPixel != 4 || a.visual->red_mask != f.Rmask || a.visual->green_mask != f.Gmask ||
+        a.visual->blue_mask != f.Bmask)
+        return false;
+    XImage* image = XCreateImage(display, a.visual, static_cast<unsigned>(a.depth), ZPixmap, 0,
+                                 static_cast<char*>(surface->pixels), static_cast<unsigned>(surface->w),
+                                 static_cast<unsigned>(surface->h), 32, surface->pitch);
+    if (!image) return false;
+    if (image->bits_per_pixel != 32) {
+        image->data = nullptr;
+        XDestroyImage(image);
+        return false;
+    }
+    put_image_ = image;
+    put_surface_ = surface;
+    put_w_ = surface->w, put_h_ = surface->h;
+    return true;
+}
+
+void SdlHost::close_put() {
+    if (put_image_) {
+        auto* image = static_cast<XImage*>(put_image_);
+        image->data = nullptr;  // the pixels are SDL's
+        XDestroyImage(image);
+    }
+    put_image_ = nullptr;
+    put_surface_ = nullptr;
 }
 
 SDL_Rect SdlHost::window_rect(const Layout& l, const SDL_Rect& src) {

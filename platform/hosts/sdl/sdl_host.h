@@ -90,6 +90,8 @@ private:
     static SDL_Rect window_rect(const Layout& l, const SDL_Rect& src);
     SDL_Rect draw_scaled(SDL_Surface* surface, const Layout& l, const Box& box);
     void close_audio();
+    bool put_ready(SDL_Surface* surface);
+    void close_put();
 
     SDL_Window* window_ = nullptr;
     int x_fd_ = -1;                 // the X server connection, when the window is on X
@@ -119,6 +121,20 @@ private:
     Gamepads pads_;
     static constexpr int64_t look_again_after_us = 500;
     int64_t last_look_us_ = INT64_MIN / 2;  // steady time of the last look at the event queue
+    // A small change goes to the X server as plain image requests, which need
+    // no answer: SDL's own present waits for the server to have read its
+    // shared memory, a wake-up at every frame. Set up for the window surface
+    // they were made for; null where the window is not on X.
+    void* x_display_ = nullptr;   // Display*
+    unsigned long x_window_ = 0;  // Window
+    void* put_gc_ = nullptr;      // GC
+    void* put_image_ = nullptr;   // XImage* over the window surface's pixels
+    const SDL_Surface* put_surface_ = nullptr;
+    int put_w_ = 0, put_h_ = 0;
+    bool put_tried_ = false;      // the window's visual was looked at
+    // Beyond a quarter of the window, the shared memory's one copy costs less
+    // than the requests' copies through the connection.
+    static constexpr int put_share = 4;
     int xi_opcode_ = -1;  // the X Input extension's, through which SDL 3 reads the pointer
     // The X server's event times (milliseconds of its own clock, 32 bits):
     // the latest, widened to 64 bits, and the least difference seen between
