@@ -1,6 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/hosts/sdl/gamepad.h"
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <array>
+
 #include "platform/gamepad.h"
 
 namespace platform {
@@ -9,10 +14,13 @@ namespace {
 
 // SDL would read the controllers and look for new ones at every look at the
 // event queue, hundreds of times a second while the game plays. An open
-// controller is read as often as a mouse reports; a new one is noticed
-// within half a second.
+// controller is read as often as a mouse reports. Without one, SDL looks for
+// new ones only when the program is awake anyway, and when the system's
+// input devices change: a device node comes before the system has given it
+// its owner and rights, so SDL looks again a few times after each change.
 constexpr int64_t read_every_us = 10'000;
-constexpr int64_t look_for_new_every_us = 500'000;
+constexpr int64_t look_for_new_every_us = 100'000;
+constexpr std::array<int64_t, 4> looks_after_change_us = {0, 100'000, 500'000, 2'000'000};
 
 // The controller's buttons that play; the others give nothing.
 bool pad_button_of(Uint8 button, PadButton& out) {
@@ -36,16 +44,45 @@ bool Gamepads::open() {
     SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");
     started_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
     next_update_us_ = 0;
+    if (started_ && devices_fd_ < 0) {
+        devices_fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (devices_fd_ >= 0 &&
+            inotify_add_watch(devices_fd_, "/dev/input", IN_CREATE | IN_DELETE | IN_ATTRIB | IN_MOVED_TO) < 0) {
+            ::close(devices_fd_);
+            devices_fd_ = -1;
+        }
+    }
     return started_;
+}
+
+void Gamepads::devices_changed(int64_t now_us) {
+    alignas(inotify_event) char buffer[4096];
+    while (read(devices_fd_, buffer, sizeof buffer) > 0) {
+    }
+    change_us_ = now_us;
+    looks_done_ = 0;
 }
 
 int64_t Gamepads::update(int64_t now_us) {
     if (!started_) return INT64_MAX;
-    if (now_us >= next_update_us_) {
-        SDL_GameControllerUpdate();
-        next_update_us_ = now_us + (open_.empty() ? look_for_new_every_us : read_every_us);
+    if (!open_.empty()) {
+        if (now_us >= next_update_us_) {
+            SDL_GameControllerUpdate();
+            next_update_us_ = now_us + read_every_us;
+        }
+        return next_update_us_;
     }
-    return next_update_us_;
+    // No controller: SDL's device events bring a new one.
+    int64_t look_due = INT64_MAX;
+    if (looks_done_ < looks_after_change_us.size()) look_due = change_us_ + looks_after_change_us[looks_done_];
+    if (now_us >= look_due || now_us >= next_update_us_) {
+        SDL_GameControllerUpdate();
+        next_update_us_ = now_us + look_for_new_every_us;
+        while (looks_done_ < looks_after_change_us.size() && change_us_ + looks_after_change_us[looks_done_] <= now_us)
+            ++looks_done_;
+    }
+    if (!open_.empty()) return now_us + read_every_us;
+    return looks_done_ < looks_after_change_us.size() ? change_us_ + looks_after_change_us[looks_done_] : INT64_MAX;
 }
 
 void Gamepads::close() {
@@ -55,6 +92,9 @@ void Gamepads::close() {
         SDL_GameControllerClose(controller);
     }
     open_.clear();
+    if (devices_fd_ >= 0) ::close(devices_fd_);
+    devices_fd_ = -1;
+    looks_done_ = SIZE_MAX;
     SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     started_ = false;
 }

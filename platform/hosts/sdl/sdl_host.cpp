@@ -304,20 +304,23 @@ void SdlHost::open_audio_device() {
 // sound server mixes it, for as long as it stays open: once nothing was
 // queued for a while it closes, on a thread of its own, since the close waits
 // for the device's thread to take its last buffer.
-void SdlHost::rest_audio_if_idle() {
-    if (!audio_) return;
+// Answers when it is due (steady microseconds, INT64_MAX: not while sound
+// is queued), so that a program asleep closes it in time all the same.
+int64_t SdlHost::rest_audio_if_idle() {
+    if (!audio_) return INT64_MAX;
     SDL_LockAudioDevice(audio_);
     const bool empty = feed_.queue.empty();
     SDL_UnlockAudioDevice(audio_);
     const int64_t now = steady_us();
     if (!empty || audio_empty_since_us_ < 0) {
         audio_empty_since_us_ = empty ? now : -1;
-        return;
+        return empty ? now + audio_rest_after_us : INT64_MAX;
     }
-    if (now - audio_empty_since_us_ < audio_rest_after_us) return;
+    if (now - audio_empty_since_us_ < audio_rest_after_us) return audio_empty_since_us_ + audio_rest_after_us;
     audio_closer_ = std::thread([device = audio_] { SDL_CloseAudioDevice(device); });
     audio_ = 0;
     audio_resting_ = true;
+    return INT64_MAX;
 }
 
 // A resting device opens again as it was: the same rate and buffer, which
@@ -372,19 +375,21 @@ void SdlHost::pump(int64_t timeout_us) {
     // each look is a round to the X server. Within half a millisecond of the
     // last look nothing a person does can have arrived that matters.
     if (timeout_us <= 0 && now - last_look_us_ < look_again_after_us) return;
-    rest_audio_if_idle();
-    const int64_t pads_due = pads_.update(now);
-    if (pads_due != INT64_MAX) timeout_us = std::min(timeout_us, pads_due - now);
+    const int64_t rest_due = rest_audio_if_idle();
+    if (rest_due != INT64_MAX) timeout_us = std::min(timeout_us, rest_due - now);
+    pads_due_us_ = pads_.update(now);
+    if (pads_due_us_ != INT64_MAX) timeout_us = std::min(timeout_us, pads_due_us_ - now);
     // A held key brings the window system's own repeats, which the machine
     // ignores: the wait goes on through them instead of waking the program.
     // Anything else ends it, and so does a signal.
     SDL_PumpEvents();
     bool news = take_events();
-    const int64_t until = now + timeout_us;
+    int64_t until = now + timeout_us;
     audio_took_ = false;
     for (int64_t left = timeout_us; !news && !audio_took_ && left > 0; left = until - steady_us()) {
         if (!wait_events(left)) break;
         news = take_events();
+        until = std::min(until, pads_due_us_);  // a change of the input devices brings looks of its own
     }
     keys_.flush();
     // A wait that ended found the queue empty at its end: that is the last look.
@@ -399,10 +404,16 @@ void SdlHost::pump(int64_t timeout_us) {
 bool SdlHost::wait_events(int64_t timeout_us) {
     timeout_us = std::min<int64_t>(timeout_us, 1'000'000'000);
     if (x_fd_ < 0) return SDL_WaitEventTimeout(nullptr, static_cast<int>((timeout_us + 999) / 1000)) != 0;
-    pollfd p[2] = {{x_fd_, POLLIN, 0}, {feed_.wake_fd, POLLIN, 0}};
+    // The connection, the sound device's takes, the system's input devices.
+    pollfd p[3] = {{x_fd_, POLLIN, 0}, {feed_.wake_fd, POLLIN, 0}, {pads_.devices_fd(), POLLIN, 0}};
     const timespec t{static_cast<time_t>(timeout_us / 1'000'000), static_cast<long>(timeout_us % 1'000'000 * 1000)};
-    if (ppoll(p, feed_.wake_fd >= 0 ? 2 : 1, &t, nullptr) <= 0) return false;
+    if (ppoll(p, 3, &t, nullptr) <= 0) return false;
     if (p[1].revents & POLLIN) note_audio_take();
+    if (p[2].revents & POLLIN) {
+        const int64_t now = steady_us();
+        pads_.devices_changed(now);
+        pads_due_us_ = pads_.update(now);
+    }
     if (p[0].revents) SDL_PumpEvents();
     return true;
 }

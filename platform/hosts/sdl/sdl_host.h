@@ -83,7 +83,7 @@ private:
     bool take_events();
     void want_x_events();
     void open_audio_device();
-    void rest_audio_if_idle();
+    int64_t rest_audio_if_idle();
     bool wake_audio();
     void first_frame_shown();
     static bool direct(const SDL_Surface* surface, const Layout& l);
@@ -119,6 +119,7 @@ private:
     KeyMapper keys_;
     bool repeat_text_ = false;    // the text input that follows is a repeat's
     Gamepads pads_;
+    int64_t pads_due_us_ = INT64_MAX;  // steady time the pads are next read or looked for
     static constexpr int64_t look_again_after_us = 500;
     int64_t last_look_us_ = INT64_MIN / 2;  // steady time of the last look at the event queue
     // A small change goes to the X server as plain image requests, which need
