@@ -22,7 +22,7 @@ build_packages="build-essential cmake pkgconf libsdl2-dev libx11-dev libxi-dev l
 # xdpyinfo for the window, netpbm
 # to read screenshots and photos, tmux for a terminal that the start-up prompt
 # waits in, strace to see the folder synced after each replacing rename.
-test_packages="googletest libgtest-dev libbenchmark-dev libxtst-dev libxdamage-dev xvfb xauth xdotool x11-apps x11-utils netpbm tmux strace"
+test_packages="googletest libgtest-dev libbenchmark-dev libxtst-dev libxdamage-dev libxfixes-dev xvfb xauth xdotool x11-apps x11-utils netpbm tmux strace"
 
 # The benchmarks' own (bench/run.sh): Pillow writes the photo's peer.
 bench_packages="python3 python3-pil"
