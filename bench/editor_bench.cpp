@@ -9,6 +9,8 @@
 #include <fstream>
 #include <string>
 
+#include "bench/pace.h"
+#include "platform/dos.h"
 #include "platform/hosts/headless/headless_host.h"
 #include "toolkit/controls/slider.h"
 #include "toolkit/editor/editor.h"
@@ -50,6 +52,7 @@ struct Desk {
         toolkit::editor = toolkit::EditorState{};
         toolkit::sliders = toolkit::SliderState{};
         toolkit::startup();
+        platform::erase_file(toolkit::error_file);  // started: the body's first step, as the game's
         std::ofstream f("long.txt", std::ios::binary);
         for (int i = 1; i <= lines; ++i) f << "line " << i << " of a long text, with some words to draw on it\r\n";
     }
@@ -94,5 +97,7 @@ void EditLongText(benchmark::State& state) {
 }
 // 1,000 lines first: a text held in memory would raise the peak for 32,767.
 BENCHMARK(EditLongText)->Arg(1000)->Arg(32767)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+BENCHMARK(MachinePace);
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/graph.h"
+#include "platform/dos.h"
 #include "platform/hosts/headless/headless_host.h"
 #include "platform/machine.h"
 #include "toolkit/export/hardcopy.h"
@@ -58,6 +59,7 @@ struct Screen {
         toolkit::cfg = toolkit::Settings{};
         toolkit::wins = toolkit::WindowStack{};
         toolkit::startup();
+        platform::erase_file(toolkit::error_file);  // started: the body's first step, as the game's
         draw_game_like_screen();
     }
 };

@@ -2,14 +2,18 @@
 // A whole session of play on the headless machine: 10,000 pieces under
 // random keys, through the real main loop, game overs and new games
 // included, with a sound card that nobody listens to. Reports pieces per
-// second of virtual play and the real time.
+// second of virtual play and the real time, and the processor time, which
+// bench/run.sh counts in the machine's pace (bench/pace.h).
 #include <benchmark/benchmark.h>
+
+#include <time.h>
 
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <random>
 
+#include "bench/pace.h"
 #include "game/entry.h"
 #include "game/experts.h"
 #include "game/fallix.h"
@@ -60,6 +64,12 @@ void press_random_keys(platform::HeadlessHost& host, std::mt19937& random) {
     });
 }
 
+double cpu_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
 void BM_RandomSession(benchmark::State& state) {
     namespace fs = std::filesystem;
     fs::path before = fs::current_path();
@@ -79,11 +89,13 @@ void BM_RandomSession(benchmark::State& state) {
         press_random_keys(host, random);
         int64_t virtual_start = host.time_us();
         auto real_start = std::chrono::steady_clock::now();
+        const double cpu_start = cpu_seconds();
         try {
             game::entry();
         } catch (const platform::Halted&) {
         }
         double real_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - real_start).count();
+        state.counters["cpu_s"] = cpu_seconds() - cpu_start;
         double virtual_s = (host.time_us() - virtual_start) / 1e6;
         state.counters["pieces"] = static_cast<double>(game::gameloop.settled);
         state.counters["virtual_s"] = virtual_s;
@@ -96,5 +108,6 @@ void BM_RandomSession(benchmark::State& state) {
 }
 
 BENCHMARK(BM_RandomSession)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(MachinePace);
 
 }  // namespace

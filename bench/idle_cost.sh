@@ -5,7 +5,12 @@
 # window with the same size and hints costs while it waits for its events (the peer,
 # build/bench/peer_window). Each figure is the share of one core over 10
 # seconds: the processor time of all the program's threads, read in
-# nanoseconds from /proc. Goal: at most 0.5 % in each state.
+# nanoseconds from /proc; and beside it their wake-ups a second (the times
+# one of them slept and was woken: its voluntary context switches), which the
+# load of the machine hardly moves. Goals (bench/run.sh): paused and with a
+# menu open no wake-up and at most 0.01 % (a millisecond in the ten seconds);
+# playing at level 1 at most 10 wake-ups a second and 0.15 % (half as much
+# again as when the goals were set: no peer does the game's work).
 # Usage: bench/idle_cost.sh [path/to/tumblox]   (needs Xvfb and xdotool)
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -15,11 +20,13 @@ peer="$(dirname "$program")/bench/peer_window"
 sleep 1
 
 cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{ns += $1} END {printf "%d", ns}'; }
+wakes() { cat /proc/"$1"/task/*/status | awk '/^voluntary_ctxt_switches/ {n += $2} END {printf "%d", n}'; }
 measure() {
-    before=$(cpu_ns "$2")
+    before=$(cpu_ns "$2") woken=$(wakes "$2")
     sleep 10
-    after=$(cpu_ns "$2")
-    awk -v d=$((after - before)) -v what="$1" 'BEGIN { printf "%-28s %5.2f %% of one core\n", what, d / 1e9 / 10 * 100 }'
+    after=$(cpu_ns "$2") woken=$(($(wakes "$2") - woken))
+    awk -v d=$((after - before)) -v w="$woken" -v what="$1" \
+        'BEGIN { printf "%-28s %5.3f %% of one core, %5.1f wake-ups a second\n", what, d / 1e9 / 10 * 100, w / 10 }'
 }
 
 measure "paused, nothing typed:" "$pid"

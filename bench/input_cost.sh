@@ -1,15 +1,20 @@
 #!/bin/sh
 # SPDX-License-Identifier: GPL-2.0-or-later
-# What Tumblox costs the processor while somebody plays, and how soon a key
-# shows, each beside a plain SDL2 program with the game's window and hints
-# that redraws on each key (build/bench/peer_window), driven by the same key
-# stream in the same X display; and the start to the first picture and the
-# memory then, beside the same peer. Keys go in through XTEST and frames are
-# seen through DAMAGE at the X server (build/bench/x_input).
+# What Tumblox costs the processor while somebody plays, how often it wakes,
+# and how soon a key shows, each beside a plain SDL2 program with the game's
+# window and hints (build/bench/peer_window) driven by the same key stream in
+# the same X display right after it, which redraws on each key as many pixels
+# as the game changed for a key in that state; and the start to the first
+# picture and the memory then, beside the same peer. Keys go in through XTEST
+# and frames are seen through DAMAGE at the X server (build/bench/x_input).
 # Each share of a core is the processor time of all the program's threads over
-# the stream, read in nanoseconds from /proc. Goals: at most 1.0 % in every
-# state under keys and with a key held, the blanker at most 1.0 %; start and
-# memory at most 1.3 times the peer's.
+# the stream, read in nanoseconds from /proc; each wake-up a time one of them
+# slept and was woken (its voluntary context switches), a count that the
+# load of the machine hardly moves.
+# Goals (bench/run.sh): under keys and with a key held at most 1.2 times the
+# peer's wake-ups and 3 times its share (the game also draws the falls); the
+# blanker at most one wake-up a frame and 0.5 %; start and memory (PSS) at
+# most 1.3 times the peer's.
 # Usage: bench/input_cost.sh [path/to/tumblox] [seconds per state]
 #   (needs Xvfb and xdotool)
 set -eu
@@ -19,33 +24,56 @@ seconds=${2:-10}
 bench="$(dirname "$program")/bench"
 peer="$bench/peer_window"
 xin="$bench/x_input"
-[ -x "$xin" ] || { echo "no $xin (needs libxtst-dev and libxdamage-dev)"; exit 1; }
+[ -x "$xin" ] || { echo "no $xin (needs libxtst-dev, libxdamage-dev and libxfixes-dev)"; exit 1; }
 . "$top/tools/xsession.sh"
 
 game_keys="Left Right Up"
 letters="a b c d e f g h i j k l m n o p q r s t u v w x y z space"
 
 cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{ns += $1} END {printf "%d", ns}'; }
+wakes() { cat /proc/"$1"/task/*/status | awk '/^voluntary_ctxt_switches/ {n += $2} END {printf "%d", n}'; }
 now_ns() { date +%s%N; }
 
-# measure WHAT PID COMMAND...: the share of a core PID takes while COMMAND runs.
+# measure WHAT PID COMMAND...: the share of a core PID takes while COMMAND
+# runs, and its wake-ups a second; COMMAND's output goes to last.txt.
 measure() {
     what=$1 whom=$2
     shift 2
-    c0=$(cpu_ns "$whom") t0=$(now_ns)
-    "$@"
-    c1=$(cpu_ns "$whom") t1=$(now_ns)
-    awk -v c=$((c1 - c0)) -v t=$((t1 - t0)) -v what="$what" \
-        'BEGIN { printf "%-40s %5.2f %% of one core\n", what ":", c / t * 100 }'
+    c0=$(cpu_ns "$whom") w0=$(wakes "$whom") t0=$(now_ns)
+    "$@" >last.txt
+    c1=$(cpu_ns "$whom") w1=$(wakes "$whom") t1=$(now_ns)
+    awk -v c=$((c1 - c0)) -v w=$((w1 - w0)) -v t=$((t1 - t0)) -v what="$what" \
+        'BEGIN { printf "%-44s %5.2f %% of one core, %6.1f wake-ups a second\n", what ":", c / t * 100, w / t * 1e9 }'
 }
 
-# A fresh game, paused at level 1, its window focused (the last one ended first).
-fresh_game() {
+# The pixels the game changed for each key of the last measure, from the
+# frames x_input watched meanwhile (frames.txt) and the presses sent (last.txt).
+pixels_a_key() {
+    awk -v p="$(awk '/^pixels:/ {p = $2} END {print p + 0}' frames.txt)" \
+        '/^presses:/ {n = $2} END {printf "%d", (n > 0 ? p / n : 0)}' last.txt
+}
+
+# watched WHAT PID COMMAND...: measure, while x_input counts the frames.
+watched() {
+    "$xin" watch "$window" "$seconds" >frames.txt &
+    watcher=$!
+    measure "$@"
+    wait "$watcher" || true
+}
+
+end_game() {
     if [ -n "${pid:-}" ]; then
         kill "$pid" 2>/dev/null || true
         for i in $(seq 40); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
         kill -9 "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
     fi
+    pid=""
+}
+
+# A fresh game, paused at level 1, its window focused (the last one ended first).
+fresh_game() {
+    end_game
     SDL_AUDIODRIVER=dummy "$program" - >/dev/null 2>&1 &
     pid=$!
     window=""
@@ -55,7 +83,26 @@ fresh_game() {
     done
     [ -n "$window" ] || { echo "no window"; exit 1; }
     xdotool windowfocus --sync "$window"
+    sleep 1.5  # past the sound device's quiet second after the first frame
+}
+
+# The peer, drawing PIXELS on each key (0: the whole window), focused.
+start_peer() {
+    "$peer" "$1" &
+    peer_pid=$!
+    pw=""
+    for i in $(seq 50); do
+        pw=$(xdotool search --pid "$peer_pid" --name '^Peer window$' 2>/dev/null | head -1) && [ -n "$pw" ] && break
+        sleep 0.1
+    done
+    [ -n "$pw" ] || { echo "no peer window"; exit 1; }
+    xdotool windowfocus --sync "$pw"
     sleep 1
+}
+
+end_peer() {
+    kill "$peer_pid" 2>/dev/null || true
+    wait "$peer_pid" 2>/dev/null || true
 }
 
 # The game running at level $1 (from level 1, "+" while paused).
@@ -68,43 +115,60 @@ playing_at() {
 
 stream() { "$xin" stream 10 "$seconds" 7 "$@"; }
 
+# against_peer WHAT COMMAND...: the peer under the same COMMAND, redrawing
+# what the game's last measure changed for each key.
+against_peer() {
+    state=$1
+    shift
+    area=$(pixels_a_key)
+    start_peer "$area"
+    measure "peer: $state" "$peer_pid" "$@"
+    echo "pixels a key, $state: $area"
+    end_peer
+}
+
 for level in 1 10 50 100; do
     playing_at "$level"
-    measure "10 keys a second, level $level" "$pid" stream $game_keys
+    watched "10 keys a second, level $level" "$pid" stream $game_keys
+    end_game
+    against_peer "10 keys a second, level $level" stream $game_keys
 done
 playing_at 50
-measure "a key held, level 50" "$pid" "$xin" hold Left "$seconds"
+watched "a key held, level 50" "$pid" "$xin" hold Left "$seconds"
+end_game
+against_peer "a key held, level 50" "$xin" hold Left "$seconds"
+
 fresh_game
 xdotool key ctrl+s
 sleep 1
-measure "the blanker" "$pid" sleep "$seconds"
+watched "the blanker" "$pid" sleep "$seconds"
+awk -v s="$seconds" '/^frames:/ {printf "the blanker: %.1f frames a second\n", $2 / s}' frames.txt
+
 fresh_game
 xdotool key Escape F1
 sleep 1
-measure "the editor, 10 keys a second typed" "$pid" stream $letters
+watched "the editor, 10 keys a second typed" "$pid" stream $letters
+end_game
+against_peer "the editor, 10 keys a second typed" stream $letters
 
+# Key to frame. While pieces fall the frame that counts is the one that shows
+# the key's own move, found within the well's columns of the window.
 fresh_game
 echo "key to frame, paused, F9: $("$xin" latency "$window" 60 F9)"
+width=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')
+scale=$((width / 640))
+[ "$scale" -ge 1 ] || scale=1
+well="$((180 * scale)) $((380 * scale - 1))"
 xdotool key space
 sleep 0.5
-echo "key to frame, playing at level 1, Left and Right: $("$xin" latency "$window" 60 Left Right)"
-kill "$pid" 2>/dev/null || true
-wait "$pid" 2>/dev/null || true
-pid=""
+echo "key to frame, playing at level 1, Left and Right: $("$xin" moved "$window" 60 $well)"
+playing_at 50
+echo "key to frame, playing at level 50, Left and Right: $("$xin" moved "$window" 60 $well)"
+end_game
 
-"$peer" &
-peer_pid=$!
-for i in $(seq 50); do
-    pw=$(xdotool search --pid "$peer_pid" --name '^Peer window$' 2>/dev/null | head -1) && [ -n "$pw" ] && break
-    sleep 0.1
-done
-xdotool windowfocus --sync "$pw"
-sleep 1
-measure "peer: 10 keys a second" "$peer_pid" stream $game_keys
-measure "peer: a key held" "$peer_pid" "$xin" hold Left "$seconds"
+start_peer 0
 echo "peer: key to frame: $("$xin" latency "$pw" 60 F9)"
-kill "$peer_pid" 2>/dev/null || true
-wait "$peer_pid" 2>/dev/null || true
+end_peer
 
 # Start and memory: each program eleven times, the two taking turns, and
 # the medians (other work on the machine spreads single starts widely).
@@ -120,4 +184,6 @@ for who in game peer; do
         "$(sed -n 's/^start: \([0-9.]*\) ms/\1/p' starts_$who.txt | median)"
     printf "%s: memory at the first picture, median of 11: %s kB\n" "$who" \
         "$(sed -n 's/^memory: \([0-9]*\) kB/\1/p' starts_$who.txt | median)"
+    printf "%s: proportional memory at the first picture, median of 11: %s kB\n" "$who" \
+        "$(sed -n 's/^pss: \([0-9]*\) kB/\1/p' starts_$who.txt | median)"
 done

@@ -3,7 +3,9 @@
 # Runs every benchmark and script of bench/ and prints one table: each figure,
 # its goal where it has one, and the peer's figure where there is one (Pillow
 # writing the same photo, a plain SDL2 window with the game's hints for the
-# shares of a core at rest and under keys, for key to frame, start and memory).
+# shares of a core and the wake-ups at rest and under keys, for key to frame,
+# start and memory). Figures without such a peer are counted in the machine's
+# pace (bench/pace.h) timed in the same run.
 # Usage: bench/run.sh [build folder]   (default build/; a Release build gives
 # the fair figures). It installs what it needs when it is missing (Debian's
 # packages of tools/deps.sh: the build's and the tests', Xvfb, xdotool and
@@ -90,21 +92,45 @@ def section(name, rows_of):
     add("%s: skipped" % name, "", "", why)
 
 
+# Figures that have no peer doing the same work are counted in the machine's
+# pace, timed in the same run (bench/pace.h: plain copies of a frame's
+# bytes), and their goals are 1.5 times what they were when the goals were
+# set, so that a change of the code that makes one half as fast again shows.
+def pace_ns(name):
+    return ns([r for r in runs(name) if r["name"] == "MachinePace"][0])
+
+
+def ns(run, key="cpu_time"):
+    return run[key] * {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[run["time_unit"]]
+
+
+def paced(figure, value_ns, pace, goal, shown):
+    copies = value_ns / pace
+    add(figure, "%s (%s copies)" % (shown, format(round(copies, 2 if copies < 10 else 0), ",")),
+        "<= %s copies" % format(goal, ","), "", met=copies <= goal)
+
+
 def screen_bench_rows():
+    goals = {"FullScreenBar": 1.1, "Text80x60": 60, "SaveAndRestorePanel": 2.6, "ConvertFrame": 32}
+    pace = pace_ns("screen_bench")
+    add("the machine's pace: a frame's bytes copied (screen_bench)", "%.2f us" % (pace / 1e3))
     for r in runs("screen_bench"):
-        t = ms(r)
-        add("screen: " + r["name"], "%.3f ms" % t, "< 1 ms", met=t < 1)
+        if r["name"] in goals:
+            paced("screen: " + r["name"], ns(r), pace, goals[r["name"]], "%.1f us" % (ns(r) / 1e3))
 
 
 section("screen_bench", screen_bench_rows)
 
 
 def game_bench_rows():
+    pace = pace_ns("game_bench")
     for r in runs("game_bench"):
+        if r["name"] == "MachinePace":
+            continue
         add("game: 10,000 pieces under random keys, real time", "%.2f s" % r["real_s"])
         add("game: the same, pieces a second of virtual play", "%.2f" % r["pieces_per_virtual_s"])
-        add("game: virtual play against real time (nobody listens)", "%.0f x" % r["times_real_time"], ">= 1,500 x",
-            met=r["times_real_time"] >= 1500)
+        add("game: virtual play against real time (nobody listens)", "%.0f x" % r["times_real_time"])
+        paced("game: the session's processor time", r["cpu_s"] * 1e9, pace, 770000, "%.2f s" % r["cpu_s"])
 
 
 section("game_bench", game_bench_rows)
@@ -128,12 +154,12 @@ section("export_bench", export_bench_rows)
 
 
 def editor_bench_rows():
-    editor = {int(r["name"].split("/")[1]): r for r in runs("editor_bench")}
-    goals = {1000: 5.0, 32767: 100.0}
+    editor = {int(r["name"].split("/")[1]): r for r in runs("editor_bench") if r["name"].startswith("EditLongText")}
+    pace = pace_ns("editor_bench")
+    goals = {1000: 1400, 32767: 17000}
     for lines, r in sorted(editor.items()):
         t = r["open_page_ms"]
-        add("editor: open %s lines and page through" % format(lines, ","), "%.1f ms" % t,
-            "<= %g ms" % goals[lines], met=t <= goals[lines])
+        paced("editor: open %s lines and page through" % format(lines, ","), t * 1e6, pace, goals[lines], "%.1f ms" % t)
         add("editor: %s lines, type and save" % format(lines, ","), "%.1f ms" % r["type_save_ms"])
     peaks = [r["peak_kB"] for r in editor.values()]
     flat = max(peaks) - min(peaks) <= 1024
@@ -149,7 +175,7 @@ def pcx_vs_pillow_rows():
     ours, theirs = number(r"savepcx.*?([\d.]+) ms", pcx), number(r"Pillow.*?([\d.]+) ms", pcx)
     ratio = ours / theirs
     add("photo: savepcx, colour, without the sync (memory)", "%.3f ms" % ours, "", "Pillow %.3f ms" % theirs)
-    add("photo: savepcx / Pillow", "%.2f" % ratio, "<= 0.5", met=ratio <= 0.5)
+    add("photo: savepcx / Pillow", "%.2f" % ratio, "<= 0.4", met=ratio <= 0.4)
     add("photo: the sync before the rename (disk)", "%.3f ms" % number(r"sync.*?([\d.]+) ms", pcx))
 
 
@@ -158,19 +184,28 @@ section("pcx_vs_pillow", pcx_vs_pillow_rows)
 
 def start_time_rows():
     start = number(r"median of \d+: ([\d.]+) ms", text("start_time.txt"))
-    add("start to the first frame (Xvfb, median)", "%.1f ms" % start, "<= 100 ms", met=start <= 100)
+    add("start: exec to the first frame (Xvfb, median)", "%.1f ms" % start, "<= 100 ms", met=start <= 100)
 
 
 section("start_time", start_time_rows)
 
 
+def share_and_wakes(s, what):
+    m = re.search(re.escape(what) + r":?\s+([\d.]+) % of one core,\s+([\d.]+) wake-ups a second", s)
+    return float(m.group(1)), float(m.group(2))
+
+
 def idle_cost_rows():
     idle = text("idle_cost.txt")
-    peer = re.search(r"plain window.*?([\d.]+) %", idle)
-    peer = "plain window %s %%" % peer.group(1) if peer else ""
-    for label, what in [("paused", "paused"), ("File menu", "File menu open"), ("playing", "playing at level 1")]:
-        share = number(re.escape(what) + r".*?([\d.]+) %", idle)
-        add("idle share of a core: " + label, "%.2f %%" % share, "<= 0.5 %", peer, met=share <= 0.5)
+    peer = share_and_wakes(idle, "plain window, waiting")
+    shown_peer = "plain window %.3f %%, %.1f a second" % peer
+    for label, what in [("paused", "paused, nothing typed"), ("File menu", "File menu open")]:
+        share, wakes = share_and_wakes(idle, what)
+        add("at rest, wake-ups a second: " + label, "%.1f" % wakes, "0", shown_peer, met=wakes < 0.05)
+        add("at rest, share of a core: " + label, "%.3f %%" % share, "<= 0.01 %", shown_peer, met=share <= 0.01)
+    share, wakes = share_and_wakes(idle, "playing at level 1")
+    add("playing at level 1, wake-ups a second", "%.1f" % wakes, "<= 10", met=wakes <= 10)
+    add("playing at level 1, share of a core", "%.3f %%" % share, "<= 0.15 %", met=share <= 0.15)
 
 
 section("idle_cost", idle_cost_rows)
@@ -179,21 +214,27 @@ section("idle_cost", idle_cost_rows)
 def input_cost_rows():
     keys = text("input_cost.txt")
 
-    def share(what):
-        return number(re.escape(what) + r":\s+([\d.]+) %", keys)
+    def pixels(what):
+        return int(number(re.escape("pixels a key, " + what) + r": (\d+)", keys))
 
-    peer_keys, peer_held = share("peer: 10 keys a second"), share("peer: a key held")
+    def state(label, what):
+        share, wakes = share_and_wakes(keys, what)
+        peer_share, peer_wakes = share_and_wakes(keys, "peer: " + what)
+        peer = "plain window, %s px a key: %.1f a second, %.2f %%" % (format(pixels(what), ","), peer_wakes, peer_share)
+        add(label + ", wake-ups a second", "%.1f (%.2f x)" % (wakes, wakes / peer_wakes), "<= 1.2 x peer", peer,
+            met=wakes <= 1.2 * peer_wakes)
+        add(label + ", share of a core", "%.2f %% (%.2f x)" % (share, share / peer_share), "<= 3 x peer", peer,
+            met=share <= 3 * peer_share)
+
     for level in (1, 10, 50, 100):
-        s = share("10 keys a second, level %d" % level)
-        add("under keys: 10 a second, level %d" % level, "%.2f %%" % s, "<= 1.0 %",
-            "plain window %.2f %%" % peer_keys, met=s <= 1.0)
-    s = share("a key held, level 50")
-    add("under keys: one held, level 50", "%.2f %%" % s, "<= 1.0 %", "plain window %.2f %%" % peer_held, met=s <= 1.0)
-    s = share("the editor, 10 keys a second typed")
-    add("under keys: the editor, 10 a second typed", "%.2f %%" % s, "<= 1.0 %",
-        "plain window %.2f %%" % peer_keys, met=s <= 1.0)
-    s = share("the blanker")
-    add("the blanker", "%.2f %%" % s, "<= 1.0 %", met=s <= 1.0)
+        state("under keys: 10 a second, level %d" % level, "10 keys a second, level %d" % level)
+    state("under keys: one held, level 50", "a key held, level 50")
+    state("under keys: the editor, 10 a second typed", "the editor, 10 keys a second typed")
+    share, wakes = share_and_wakes(keys, "the blanker")
+    frames = number(r"the blanker: ([\d.]+) frames a second", keys)
+    add("the blanker, wake-ups a frame", "%.2f (%.1f a second, %.1f frames)" % (wakes / frames, wakes, frames),
+        "<= 1", met=wakes <= frames)
+    add("the blanker, share of a core", "%.2f %%" % share, "<= 0.5 %", met=share <= 0.5)
 
     def latency(what):
         m = re.search(re.escape(what) + r".*?median ([\d.]+) ms, 90th percentile ([\d.]+) ms", keys)
@@ -201,19 +242,33 @@ def input_cost_rows():
 
     peer_latency = "plain window " + latency("peer: key to frame")
     add("key to frame, paused, F9 (median / 90th)", latency("key to frame, paused, F9"), "", peer_latency)
-    add("key to frame, playing, level 1 (median / 90th)", latency("key to frame, playing at level 1"), "", peer_latency)
+    for level in (1, 50):
+        add("key to its move's frame, playing, level %d (median / 90th)" % level,
+            latency("key to frame, playing at level %d" % level), "", peer_latency)
 
     start_game = number(r"game: start to the first picture.*?: ([\d.]+) ms", keys)
     start_peer = number(r"peer: start to the first picture.*?: ([\d.]+) ms", keys)
     add("start: exec to the first picture at the X server", "%.1f ms (%.2f x)" % (start_game, start_game / start_peer),
         "<= 1.3 x peer", "plain window %.1f ms" % start_peer, met=start_game <= 1.3 * start_peer)
-    mem_game = number(r"game: memory.*?: (\d+) kB", keys)
-    mem_peer = number(r"peer: memory.*?: (\d+) kB", keys)
-    add("memory: resident at the first picture", "%.1f MB (%.2f x)" % (mem_game / 1024, mem_game / mem_peer),
-        "<= 1.3 x peer", "plain window %.1f MB" % (mem_peer / 1024), met=mem_game <= 1.3 * mem_peer)
+    for what, label in [("proportional memory", "memory: proportional share (PSS) at the first picture"),
+                        ("memory", "memory: resident (RSS) at the first picture")]:
+        game = number(r"game: " + what + r" at.*?: (\d+) kB", keys)
+        peer = number(r"peer: " + what + r" at.*?: (\d+) kB", keys)
+        pss = what != "memory"
+        add(label, "%.1f MB (%.2f x)" % (game / 1024, game / peer), "<= 1.3 x peer" if pss else "",
+            "plain window %.1f MB" % (peer / 1024), met=game <= 1.3 * peer if pss else None)
 
 
 section("input_cost", input_cost_rows)
+
+
+def clean_rows():
+    left = os.path.exists(os.path.join(out, "nodara.err"))
+    add("the benchmarks' folder after them: no start-up error file", "left one" if left else "none", "none",
+        met=not left)
+
+
+clean_rows()
 
 
 headers = ("figure", "ours", "goal", "peer", "")
@@ -228,7 +283,16 @@ print()
 print("Key to frame keeps the waits the program's own rules make: a key that comes while the")
 print("game waits for the next clock tick (starttime) waits for it, up to 55 ms; a key that comes")
 print("during a sound waits for the sound to end, as sounds play to their end before the game")
-print("goes on.")
+print("goes on. While pieces fall, the frame that counts is the one that shows the key's move.")
+print()
+print("Wake-ups are the times one of a program's threads slept and was woken. With a key held")
+print("the X server repeats the key 25 times a second, and each repeat wakes the window though the")
+print("game ignores it (it repeats at its own rate, 21.8 a second): SDL asks for the window's key")
+print("presses, and the server repeats them to every client alike; only X Input's raw key events")
+print("come without repeats, and SDL reads no keys from those. The plain window redraws on those")
+print("repeats; the game wakes for its own repeats and the clock's ticks besides. A frame no longer")
+print("waits for the X server's answer (a small change goes as plain image requests); the plain")
+print("window keeps SDL's present, which waits for it.")
 print()
 skipped = [f for f, *_ in rows if f.endswith(": skipped")]
 print("%d figures with a goal: %d met, %d missed" % (sum(1 for *_, m in rows if m is not None),

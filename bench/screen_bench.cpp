@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Drawing costs of the screen: each should be far below a millisecond.
+// Drawing costs of the screen, which bench/run.sh counts in the machine's
+// pace (bench/pace.h) timed beside them.
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
+#include "bench/pace.h"
 #include "platform/graph.h"
+#include "platform/dos.h"
 #include "platform/hosts/headless/headless_host.h"
 #include "platform/machine.h"
 #include "platform/hosts/sdl/sdl_host.h"
@@ -19,6 +22,7 @@ struct Screen {
     Screen() {
         host.power_on();
         toolkit::startup();
+        platform::erase_file(toolkit::error_file);  // started: the body's first step, as the game's
     }
 };
 
@@ -59,5 +63,7 @@ void ConvertFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(ConvertFrame);
+
+BENCHMARK(MachinePace);
 
 }  // namespace

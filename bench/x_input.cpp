@@ -5,18 +5,31 @@
 //
 //   x_input stream RATE SECONDS SEED KEY...  random KEYs (keysym names), RATE a second
 //   x_input hold KEY SECONDS                 one key held down
+//                                            (both print "presses: N", the presses
+//                                            the focused window got)
 //   x_input latency WINDOW COUNT KEY...      key to frame: each KEY in turn, then the
 //                                            milliseconds until WINDOW's pixels change
 //   x_input start NAME PROGRAM [ARG...]      exec to the first picture in the window
 //                                            called NAME, and the program's memory then
+//   x_input watch WINDOW SECONDS             the frames WINDOW shows meanwhile, and
+//                                            the pixels they change
+//   x_input moved WINDOW COUNT X1 X2         key to the frame that shows the key's own
+//                                            change while pieces fall: Left and Right in
+//                                            turn, the frame whose change between window
+//                                            columns X1 and X2 reaches past that of the
+//                                            falls before it, on the key's side
 //
 // latency prints "key to frame: median M ms, 90th percentile P ms (N keys)";
-// start prints "start: T ms" and "memory: K kB" (resident, one second after
-// the first picture) and ends the program.
+// start prints "start: T ms", "memory: K kB" (resident) and "pss: K kB" (its
+// proportional share of what it maps, the libraries shared with other
+// programs divided among them), one second after the first picture, and ends
+// the program; watch prints "frames: N" and "pixels: P".
 #include <X11/Xlib.h>
+#include <X11/XKBlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xdamage.h>
+#include <X11/extensions/Xfixes.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -77,7 +90,9 @@ int stream(Display* d, int argc, char** argv) {
     std::uniform_int_distribution<size_t> pick(0, keys.size() - 1);
     std::uniform_real_distribution<double> gap(0.5 / rate * 1000, 1.5 / rate * 1000);
     const auto start = Clock::now();
+    long sent = 0;
     while (ms_since(start) < seconds * 1000) {
+        ++sent;
         KeyCode k = keys[pick(random)];
         const double g = gap(random);
         send_key(d, k, true);
@@ -85,27 +100,35 @@ int stream(Display* d, int argc, char** argv) {
         send_key(d, k, false);
         sleep_ms(std::max(0.0, g - tap_ms));
     }
+    std::printf("presses: %ld\n", sent);
     return 0;
 }
 
+// Also says how many presses the window got: the first and the server's
+// own repeats, at its repeat delay and rate.
 int hold(Display* d, char** argv) {
     KeyCode k = keycode(d, argv[2]);
+    const double ms = std::atof(argv[3]) * 1000;
     send_key(d, k, true);
-    sleep_ms(std::atof(argv[3]) * 1000);
+    sleep_ms(ms);
     send_key(d, k, false);
     XSync(d, False);
+    unsigned delay = 660, interval = 40;
+    XkbGetAutoRepeatRate(d, XkbUseCoreKbd, &delay, &interval);
+    std::printf("presses: %ld\n", 1 + (ms > delay ? static_cast<long>((ms - delay) / std::max(1u, interval)) : 0));
     return 0;
 }
 
-// Waits for damage to WINDOW up to timeout_ms; true when some came.
-bool wait_damage(Display* d, int damage_base, Damage damage, double timeout_ms) {
+// Waits for damage to WINDOW up to timeout_ms; true when some came, which is
+// then taken away (into parts, when it is given).
+bool wait_damage(Display* d, int damage_base, Damage damage, double timeout_ms, XserverRegion parts = None) {
     const auto start = Clock::now();
     for (;;) {
         while (XPending(d)) {
             XEvent e;
             XNextEvent(d, &e);
             if (e.type == damage_base + XDamageNotify) {
-                XDamageSubtract(d, damage, None, None);
+                XDamageSubtract(d, damage, None, parts);
                 return true;
             }
         }
@@ -191,10 +214,12 @@ bool shows_picture(Display* d, Window w) {
     return any;
 }
 
-long resident_kb(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+// A figure in kB from one of the process's own tables in /proc.
+long proc_kb(pid_t pid, const char* table, const char* field) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/" + table);
+    const size_t n = std::strlen(field);
     for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+        if (line.compare(0, n, field) == 0) return std::atol(line.c_str() + n);
     return -1;
 }
 
@@ -223,7 +248,8 @@ int start(Display* d, char** argv) {
         code = 1;
     } else {
         sleep_ms(1000);
-        std::printf("start: %.1f ms\nmemory: %ld kB\n", shown, resident_kb(pid));
+        std::printf("start: %.1f ms\nmemory: %ld kB\npss: %ld kB\n", shown, proc_kb(pid, "status", "VmRSS:"),
+                    proc_kb(pid, "smaps_rollup", "Pss:"));
     }
     kill(pid, SIGTERM);
     for (int i = 0; i < 40 && waitpid(pid, nullptr, WNOHANG) == 0; ++i) sleep_ms(50);
@@ -232,13 +258,98 @@ int start(Display* d, char** argv) {
     return code;
 }
 
+// The leftmost and rightmost window column of a change within x1 to x2.
+void extent(Display* d, XserverRegion parts, int x1, int x2, int& lo, int& hi) {
+    int n = 0;
+    XRectangle* r = XFixesFetchRegion(d, parts, &n);
+    for (int i = 0; i < n; ++i) {
+        const int a = std::max(x1, int{r[i].x}), b = std::min(x2, r[i].x + r[i].width - 1);
+        if (a <= b) lo = std::min(lo, a), hi = std::max(hi, b);
+    }
+    if (r) XFree(r);
+}
+
+// A key's own change: the falling piece, moved one column, changes the
+// column beside those its falls change.
+int moved(Display* d, char** argv) {
+    const Window w = static_cast<Window>(std::strtoul(argv[2], nullptr, 0));
+    const int count = std::atoi(argv[3]), x1 = std::atoi(argv[4]), x2 = std::atoi(argv[5]);
+    const KeyCode left = keycode(d, "Left"), right = keycode(d, "Right");
+    int event_base = 0, error_base = 0, fixes_event = 0, fixes_error = 0;
+    if (!XDamageQueryExtension(d, &event_base, &error_base) || !XFixesQueryExtension(d, &fixes_event, &fixes_error))
+        return 2;
+    Damage damage = XDamageCreate(d, w, XDamageReportNonEmpty);
+    XserverRegion parts = XFixesCreateRegion(d, nullptr, 0);
+    std::mt19937 random(1);
+    std::uniform_real_distribution<double> pause(80, 160);
+    std::vector<double> figures;
+    drain_damage(d, damage);
+    for (int i = 0; i < count; ++i) {
+        int lo = INT32_MAX, hi = INT32_MIN;
+        const double quiet = pause(random);
+        const auto begun = Clock::now();
+        while (wait_damage(d, event_base, damage, quiet - ms_since(begun), parts)) extent(d, parts, x1, x2, lo, hi);
+        const bool to_left = i % 2 == 0;
+        const KeyCode k = to_left ? left : right;
+        const auto sent = Clock::now();
+        send_key(d, k, true);
+        while (wait_damage(d, event_base, damage, 1000 - ms_since(sent), parts)) {
+            int a = INT32_MAX, b = INT32_MIN;
+            extent(d, parts, x1, x2, a, b);
+            if (a > b) continue;
+            if (lo > hi || (to_left ? a < lo : b > hi)) {
+                figures.push_back(ms_since(sent));
+                break;
+            }
+        }
+        sleep_ms(tap_ms);
+        send_key(d, k, false);
+    }
+    XFixesDestroyRegion(d, parts);
+    XDamageDestroy(d, damage);
+    if (figures.empty()) {
+        std::printf("key to frame: no frame\n");
+        return 1;
+    }
+    std::printf("key to frame: median %.2f ms, 90th percentile %.2f ms (%zu keys, %d sent)\n",
+                percentile(figures, 0.5), percentile(figures, 0.9), figures.size(), count);
+    return 0;
+}
+
+// Each frame is the damage that gathered since the last look; its pixels
+// are those of the region it covers.
+int watch(Display* d, char** argv) {
+    const Window w = static_cast<Window>(std::strtoul(argv[2], nullptr, 0));
+    const double seconds = std::atof(argv[3]);
+    int event_base = 0, error_base = 0, fixes_event = 0, fixes_error = 0;
+    if (!XDamageQueryExtension(d, &event_base, &error_base) || !XFixesQueryExtension(d, &fixes_event, &fixes_error))
+        return 2;
+    Damage damage = XDamageCreate(d, w, XDamageReportNonEmpty);
+    XserverRegion parts = XFixesCreateRegion(d, nullptr, 0);
+    drain_damage(d, damage);
+    long frames = 0;
+    double pixels = 0;
+    const auto start = Clock::now();
+    while (wait_damage(d, event_base, damage, seconds * 1000 - ms_since(start), parts)) {
+        ++frames;
+        int n = 0;
+        XRectangle* r = XFixesFetchRegion(d, parts, &n);
+        for (int i = 0; i < n; ++i) pixels += double(r[i].width) * r[i].height;
+        if (r) XFree(r);
+    }
+    XFixesDestroyRegion(d, parts);
+    XDamageDestroy(d, damage);
+    std::printf("frames: %ld\npixels: %.0f\n", frames, pixels);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::string what = argc > 1 ? argv[1] : "";
-    const int needs = what == "stream" ? 6 : what == "hold" ? 4 : what == "latency" ? 5 : what == "start" ? 4 : 99;
+    const int needs = what == "stream" ? 6 : what == "hold" ? 4 : what == "latency" ? 5 : what == "start" ? 4 : what == "watch" ? 4 : what == "moved" ? 6 : 99;
     if (argc < needs) {
-        std::fprintf(stderr, "usage: x_input stream|hold|latency|start ... (see the source)\n");
+        std::fprintf(stderr, "usage: x_input stream|hold|latency|start|watch|moved ... (see the source)\n");
         return 2;
     }
     Display* d = XOpenDisplay(nullptr);
@@ -246,6 +357,8 @@ int main(int argc, char** argv) {
     int code = what == "stream" ? stream(d, argc, argv)
                : what == "hold" ? hold(d, argv)
                : what == "latency" ? latency(d, argc, argv)
+               : what == "watch"   ? watch(d, argv)
+               : what == "moved"   ? moved(d, argv)
                                    : start(d, argv);
     XCloseDisplay(d);
     return code;
