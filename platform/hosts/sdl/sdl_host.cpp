@@ -246,7 +246,6 @@ void SdlHost::close_video() {
     put_gc_ = nullptr;
     x_display_ = nullptr;
     x_window_ = 0;
-    put_tried_ = false;
     if (frame_) SDL_FreeSurface(frame_);
     if (window_) SDL_DestroyWindow(window_);
     frame_ = nullptr;
@@ -620,22 +619,21 @@ void SdlHost::present() {
 
 // Plain image requests from the window surface's own pixels, where the
 // window's visual takes them as they are: 32 bits a pixel, the same masks.
+// Each new window surface is looked at once; one they do not suit goes
+// through SDL.
 bool SdlHost::put_ready(SDL_Surface* surface) {
-    if (put_image_ && put_surface_ == surface && put_w_ == surface->w && put_h_ == surface->h &&
-        static_cast<XImage*>(put_image_)->data == surface->pixels)
-        return true;
+    if (put_surface_ == surface && put_w_ == surface->w && put_h_ == surface->h && put_pixels_ == surface->pixels)
+        return put_image_ != nullptr;
     close_put();
-    if (!x_display_ || (put_tried_ && !put_gc_)) return false;
+    put_surface_ = surface;
+    put_w_ = surface->w, put_h_ = surface->h;
+    put_pixels_ = surface->pixels;
+    if (!x_display_) return false;
     auto* display = static_cast<Display*>(x_display_);
-    if (!put_gc_) {
-        put_tried_ = true;
-        XWindowAttributes a;
-        if (!XGetWindowAttributes(display, x_window_, &a) || a.depth < 24) return false;
-        put_gc_ = XCreateGC(display, x_window_, 0, nullptr);
-        if (!put_gc_) return false;
-    }
     XWindowAttributes a;
-    if (!XGetWindowAttributes(display, x_window_, &a)) return false;
+    if (!XGetWindowAttributes(display, x_window_, &a) || a.depth < 24) return false;
+    if (!put_gc_) put_gc_ = XCreateGC(display, x_window_, 0, nullptr);
+    if (!put_gc_) return false;
     const SDL_PixelFormat& f = *surface->format;
     if (f.BytesPerPixel != 4 || a.visual->red_mask != f.Rmask || a.visual->green_mask != f.Gmask ||
         a.visual->blue_mask != f.Bmask)
@@ -650,8 +648,6 @@ bool SdlHost::put_ready(SDL_Surface* surface) {
         return false;
     }
     put_image_ = image;
-    put_surface_ = surface;
-    put_w_ = surface->w, put_h_ = surface->h;
     return true;
 }
 
@@ -663,6 +659,7 @@ void SdlHost::close_put() {
     }
     put_image_ = nullptr;
     put_surface_ = nullptr;
+    put_pixels_ = nullptr;
 }
 
 SDL_Rect SdlHost::window_rect(const Layout& l, const SDL_Rect& src) {

@@ -130,9 +130,9 @@ private:
     unsigned long x_window_ = 0;  // Window
     void* put_gc_ = nullptr;      // GC
     void* put_image_ = nullptr;   // XImage* over the window surface's pixels
-    const SDL_Surface* put_surface_ = nullptr;
+    const SDL_Surface* put_surface_ = nullptr;  // the surface looked at last, suited or not
     int put_w_ = 0, put_h_ = 0;
-    bool put_tried_ = false;      // the window's visual was looked at
+    const void* put_pixels_ = nullptr;
     // Beyond a quarter of the window, the shared memory's one copy costs less
     // than the requests' copies through the connection.
     static constexpr int put_share = 4;
