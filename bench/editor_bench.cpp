@@ -3,6 +3,7 @@
 // Enter in the middle, saving. The text lives in the working file, so the
 // peak memory must stay the same for 1,000 and for 32,767 lines.
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <chrono>
 #include <filesystem>
@@ -34,6 +35,15 @@ long peak_kb() {
 
 double ms_since(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The processor's time alone, without the waits for the disk (the working
+// file is synced before it takes its name), which the machine's other work
+// spreads widely.
+double cpu_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 struct Desk {
@@ -71,7 +81,7 @@ struct Desk {
 void EditLongText(benchmark::State& state) {
     const int lines = static_cast<int>(state.range(0));
     const long peak_before = peak_kb();
-    double open_and_page = 0, type_and_save = 0;
+    double open_and_page = 0, type_and_save = 0, open_and_page_cpu = 0;
     for (auto _ : state) {
         Desk desk(lines);
         // Page from the top to the end, then leave.
@@ -79,8 +89,10 @@ void EditLongText(benchmark::State& state) {
         for (int page = 0; page <= lines / 17; ++page) desk.host.key(keys::pgdn, t += 500);
         desk.host.key(keys::esc, t += 500);
         auto start = Clock::now();
+        const double cpu_start = cpu_ms();
         desk.edit(1);
         open_and_page += ms_since(start);
+        open_and_page_cpu += cpu_ms() - cpu_start;
 
         // In the middle: a word and a new line (half the records move), then save.
         t = 0;
@@ -91,6 +103,7 @@ void EditLongText(benchmark::State& state) {
         type_and_save += ms_since(start);
     }
     state.counters["open_page_ms"] = open_and_page / static_cast<double>(state.iterations());
+    state.counters["open_page_cpu_ms"] = open_and_page_cpu / static_cast<double>(state.iterations());
     state.counters["type_save_ms"] = type_and_save / static_cast<double>(state.iterations());
     state.counters["peak_kB"] = static_cast<double>(peak_kb());
     state.counters["peak_growth_kB"] = static_cast<double>(peak_kb() - peak_before);

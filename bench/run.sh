@@ -156,10 +156,11 @@ section("export_bench", export_bench_rows)
 def editor_bench_rows():
     editor = {int(r["name"].split("/")[1]): r for r in runs("editor_bench") if r["name"].startswith("EditLongText")}
     pace = pace_ns("editor_bench")
-    goals = {1000: 1400, 32767: 17000}
+    goals = {1000: 900, 32767: 15500}
     for lines, r in sorted(editor.items()):
-        t = r["open_page_ms"]
-        paced("editor: open %s lines and page through" % format(lines, ","), t * 1e6, pace, goals[lines], "%.1f ms" % t)
+        t, cpu = r["open_page_ms"], r["open_page_cpu_ms"]
+        paced("editor: open %s lines and page through (processor)" % format(lines, ","), cpu * 1e6, pace, goals[lines],
+              "%.1f ms, %.1f ms with the disk" % (cpu, t))
         add("editor: %s lines, type and save" % format(lines, ","), "%.1f ms" % r["type_save_ms"])
     peaks = [r["peak_kB"] for r in editor.values()]
     flat = max(peaks) - min(peaks) <= 1024
