@@ -239,13 +239,17 @@ def input_cost_rows():
 
     def latency(what):
         m = re.search(re.escape(what) + r".*?median ([\d.]+) ms, 90th percentile ([\d.]+) ms", keys)
-        return "%s / %s ms" % (m.group(1), m.group(2))
+        return float(m.group(1)), "%s / %s ms" % (m.group(1), m.group(2))
 
-    peer_latency = "plain window " + latency("peer: key to frame")
-    add("key to frame, paused, F9 (median / 90th)", latency("key to frame, paused, F9"), "", peer_latency)
-    for level in (1, 50):
-        add("key to its move's frame, playing, level %d (median / 90th)" % level,
-            latency("key to frame, playing at level %d" % level), "", peer_latency)
+    peer_median, peer_shown = latency("peer: key to frame")
+    peer_latency = "plain window " + peer_shown
+    for label, what in [("key to frame, paused, F9", "key to frame, paused, F9"),
+                        ("key to its move's frame, playing, level 1", "key to frame, playing at level 1")]:
+        median, shown = latency(what)
+        add(label + " (median / 90th)", shown, "median <= 1.2 x peer", peer_latency, met=median <= 1.2 * peer_median)
+    # Its median is the wait for the clock's next tick that the game's rules make.
+    add("key to its move's frame, playing, level 50 (median / 90th)", latency("key to frame, playing at level 50")[1],
+        "", peer_latency)
 
     start_game = number(r"game: start to the first picture.*?: ([\d.]+) ms", keys)
     start_peer = number(r"peer: start to the first picture.*?: ([\d.]+) ms", keys)
