@@ -154,6 +154,17 @@ double percentile(std::vector<double> v, double p) {
     return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
 }
 
+// The line bench/input_cost.sh reads: key to frame over the keys a frame showed.
+int report_key_to_frame(const std::vector<double>& figures, int count) {
+    if (figures.empty()) {
+        std::printf("key to frame: no frame\n");
+        return 1;
+    }
+    std::printf("key to frame: median %.2f ms, 90th percentile %.2f ms (%zu keys, %d sent)\n",
+                percentile(figures, 0.5), percentile(figures, 0.9), figures.size(), count);
+    return 0;
+}
+
 int latency(Display* d, int argc, char** argv) {
     const Window w = static_cast<Window>(std::strtoul(argv[2], nullptr, 0));
     const int count = std::atoi(argv[3]);
@@ -175,13 +186,7 @@ int latency(Display* d, int argc, char** argv) {
         sleep_ms(pause(random));
     }
     XDamageDestroy(d, damage);
-    if (figures.empty()) {
-        std::printf("key to frame: no frame\n");
-        return 1;
-    }
-    std::printf("key to frame: median %.2f ms, 90th percentile %.2f ms (%zu keys, %d sent)\n",
-                percentile(figures, 0.5), percentile(figures, 0.9), figures.size(), count);
-    return 0;
+    return report_key_to_frame(figures, count);
 }
 
 Window find_named(Display* d, Window parent, const char* name) {
@@ -307,13 +312,7 @@ int moved(Display* d, char** argv) {
     }
     XFixesDestroyRegion(d, parts);
     XDamageDestroy(d, damage);
-    if (figures.empty()) {
-        std::printf("key to frame: no frame\n");
-        return 1;
-    }
-    std::printf("key to frame: median %.2f ms, 90th percentile %.2f ms (%zu keys, %d sent)\n",
-                percentile(figures, 0.5), percentile(figures, 0.9), figures.size(), count);
-    return 0;
+    return report_key_to_frame(figures, count);
 }
 
 // Each frame is the damage that gathered since the last look; its pixels
