@@ -71,24 +71,18 @@ end_game() {
     pid=""
 }
 
-# focused_window PID NAME: the window of that process and name once it
-# shows (5 s at most), given the keyboard; its id on the output.
-focused_window() {
-    for i in $(seq 50); do
-        w=$(xdotool search --pid "$1" --name "$2" 2>/dev/null | head -1) && [ -n "$w" ] && break
-        sleep 0.1
-    done
-    [ -n "$w" ] || return 1
-    xdotool windowfocus --sync "$w"
-    echo "$w"
-}
-
 # A fresh game, paused at level 1, its window focused (the last one ended first).
 fresh_game() {
     end_game
     SDL_AUDIODRIVER=dummy "$program" - >/dev/null 2>&1 &
     pid=$!
-    window=$(focused_window "$pid" '^Tumblox$') || { echo "no window"; exit 1; }
+    window=""
+    for i in $(seq 50); do
+        window=$(xdotool search --pid "$pid" --name '^Tumblox$' 2>/dev/null | head -1) && [ -n "$window" ] && break
+        sleep 0.1
+    done
+    [ -n "$window" ] || { echo "no window"; exit 1; }
+    xdotool windowfocus --sync "$window"
     sleep 1.5  # past the sound device's quiet second after the first frame
 }
 
@@ -96,7 +90,13 @@ fresh_game() {
 start_peer() {
     "$peer" "$1" &
     peer_pid=$!
-    pw=$(focused_window "$peer_pid" '^Peer window$') || { echo "no peer window"; exit 1; }
+    pw=""
+    for i in $(seq 50); do
+        pw=$(xdotool search --pid "$peer_pid" --name '^Peer window$' 2>/dev/null | head -1) && [ -n "$pw" ] && break
+        sleep 0.1
+    done
+    [ -n "$pw" ] || { echo "no peer window"; exit 1; }
+    xdotool windowfocus --sync "$pw"
     sleep 1
 }
 
