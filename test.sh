@@ -36,4 +36,4 @@ build_tree build-asan -DBUILD_TESTING=ON -DTUMBLOX_SANITIZE=ON -DTUMBLOX_BENCH=O
 [ $web = yes ] || exit 0
 build_web_tree
 PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund
-PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 node --test tests/web/page.test.mjs tests/web/shell.test.mjs
+PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 node --test tests/web/*.test.mjs
