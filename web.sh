@@ -1,8 +1,8 @@
 #!/bin/sh
 # SPDX-License-Identifier: GPL-2.0-or-later
 # Builds the web page of Tumblox in build-web/ (index.html, page.js, tumblox.js,
-# tumblox.wasm, sw.js, manifest.webmanifest, tumblox.svg) and serves it on
-# http://127.0.0.1:PORT until Ctrl+C.
+# tumblox.wasm, sw.js, manifest.webmanifest, the icons, and a gzip copy of
+# each that compresses) and serves it on http://127.0.0.1:PORT until Ctrl+C.
 #   ./web.sh [PORT]      (default 8000)
 set -e
 cd "$(dirname "$0")"
@@ -15,4 +15,4 @@ esac
 need_packages $web_packages
 build_web_tree
 echo "Tumblox: open http://127.0.0.1:$port/ in a browser (Ctrl+C stops the server)"
-exec python3 -m http.server --bind 127.0.0.1 --directory build-web "$port"
+exec python3 tools/serve.py build-web "$port"

@@ -27,9 +27,9 @@ test_packages="googletest libgtest-dev libbenchmark-dev libxtst-dev libxdamage-d
 # The benchmarks' own (bench/run.sh): Pillow writes the photo's peer.
 bench_packages="python3 python3-pil"
 
-# The web page (web.sh): Emscripten, the font packages, and Python's small
-# static server.
-web_packages="build-essential cmake emscripten console-data hershey-fonts-data python3"
+# The web page (web.sh): Emscripten, the font packages, libpng for the tools
+# that draw its icons on this machine, and Python's small static server.
+web_packages="build-essential cmake emscripten libpng-dev console-data hershey-fonts-data python3"
 # Its browser test: Debian's chromium, driven from node by playwright-core
 # (npm ci); a node that brings its own npm needs no Debian npm.
 web_test_packages="chromium nodejs"

@@ -3,15 +3,16 @@
 // writes it in the sizes a desktop asks for:
 //
 //   mkicons <icon theme directory>
+//   mkicons --web <directory>
 //
-// gives <dir>/<n>x<n>/apps/tumblox.png for n = 16, 32, 48, 64, 128, 256, and
-// <dir>/scalable/apps/tumblox.svg, the screen pixels themselves (the web
-// page's icon; a build without libpng writes only this one).
+// The first gives <dir>/<n>x<n>/apps/tumblox.png for n = 16, 32, 48, 64, 128,
+// 256, and <dir>/scalable/apps/tumblox.svg, the screen pixels themselves.
+// The second gives the web page's: tumblox.svg, tumblox-192.png,
+// tumblox-512.png and tumblox-maskable.png (opaque, the picture inside the
+// circle a launcher may cut it to).
 // The picture is four by four cells of the well: a piece falling onto a
 // stack, the empty cells left transparent.
-#ifndef TUMBLOX_WITHOUT_PNG
 #include <png.h>
-#endif
 
 #include <algorithm>
 #include <array>
@@ -94,7 +95,6 @@ bool write_svg(const std::filesystem::path& path, const std::vector<Rgba>& in) {
     return static_cast<bool>(out.flush());
 }
 
-#ifndef TUMBLOX_WITHOUT_PNG
 // Area-weighted resampling: each output pixel takes the average of the
 // picture over the square it covers, so every size is as sharp as it can be.
 std::vector<uint8_t> resample(const std::vector<Rgba>& in, int size) {
@@ -131,37 +131,67 @@ bool write_png(const std::filesystem::path& path, const std::vector<uint8_t>& rg
     image.format = PNG_FORMAT_RGBA;
     return png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr) != 0;
 }
-#endif
+
+// The picture at size by size, on black in the middle of a square of
+// canvas_size: a maskable icon keeps its picture inside the central circle of
+// 80 % of the width, which holds a square of 56 %.
+std::vector<uint8_t> on_black(const std::vector<Rgba>& in, int size, int canvas_size) {
+    const std::vector<uint8_t> picture = resample(in, size);
+    std::vector<uint8_t> out(static_cast<size_t>(canvas_size) * canvas_size * 4, 0);
+    const int at = (canvas_size - size) / 2;
+    for (size_t i = 3; i < out.size(); i += 4) out[i] = 255;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const uint8_t* p = &picture[(static_cast<size_t>(y) * size + x) * 4];
+            uint8_t* o = &out[(static_cast<size_t>(y + at) * canvas_size + x + at) * 4];
+            for (int c = 0; c < 3; ++c) o[c] = static_cast<uint8_t>((p[c] * p[3] + 127) / 255);
+        }
+    return out;
+}
+
+bool write_or_say(const std::filesystem::path& path, bool written) {
+    if (!written) std::fprintf(stderr, "mkicons: cannot write %s\n", path.c_str());
+    return written;
+}
+
+int write_theme(const std::filesystem::path& theme, const std::vector<Rgba>& icon) {
+    const std::filesystem::path scalable = theme / "scalable" / "apps";
+    std::error_code made;
+    std::filesystem::create_directories(scalable, made);
+    if (!write_or_say(scalable / "tumblox.svg", write_svg(scalable / "tumblox.svg", icon))) return 1;
+    for (int size : {16, 32, 48, 64, 128, 256}) {
+        const std::string name = std::to_string(size) + "x" + std::to_string(size);
+        const std::filesystem::path dir = theme / name / "apps";
+        std::error_code error;
+        std::filesystem::create_directories(dir, error);
+        if (!write_or_say(dir / "tumblox.png", write_png(dir / "tumblox.png", resample(icon, size), size))) return 1;
+    }
+    return 0;
+}
+
+int write_web(const std::filesystem::path& dir, const std::vector<Rgba>& icon) {
+    std::error_code made;
+    std::filesystem::create_directories(dir, made);
+    constexpr int maskable = 512, inside = 288;
+    const bool ok = write_or_say(dir / "tumblox.svg", write_svg(dir / "tumblox.svg", icon)) &&
+                    write_or_say(dir / "tumblox-192.png", write_png(dir / "tumblox-192.png", resample(icon, 192), 192)) &&
+                    write_or_say(dir / "tumblox-512.png", write_png(dir / "tumblox-512.png", resample(icon, 512), 512)) &&
+                    write_or_say(dir / "tumblox-maskable.png",
+                                 write_png(dir / "tumblox-maskable.png", on_black(icon, inside, maskable), maskable));
+    return ok ? 0 : 1;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: mkicons <icon theme directory>\n");
+    const bool web = argc == 3 && std::string(argv[1]) == "--web";
+    if (argc != 2 && !web) {
+        std::fprintf(stderr, "usage: mkicons <icon theme directory>\n       mkicons --web <directory>\n");
         return 2;
     }
     platform::HeadlessHost host;
     host.power_on();
     toolkit::graphic();  // graphics mode with the toolkit's palette, as the game draws in it
     const std::vector<Rgba> icon = draw();
-    const std::filesystem::path scalable = std::filesystem::path(argv[1]) / "scalable" / "apps";
-    std::error_code made;
-    std::filesystem::create_directories(scalable, made);
-    if (!write_svg(scalable / "tumblox.svg", icon)) {
-        std::fprintf(stderr, "mkicons: cannot write %s\n", (scalable / "tumblox.svg").c_str());
-        return 1;
-    }
-#ifndef TUMBLOX_WITHOUT_PNG
-    for (int size : {16, 32, 48, 64, 128, 256}) {
-        const std::string name = std::to_string(size) + "x" + std::to_string(size);
-        const std::filesystem::path dir = std::filesystem::path(argv[1]) / name / "apps";
-        std::error_code error;
-        std::filesystem::create_directories(dir, error);
-        if (!write_png(dir / "tumblox.png", resample(icon, size), size)) {
-            std::fprintf(stderr, "mkicons: cannot write %s\n", (dir / "tumblox.png").c_str());
-            return 1;
-        }
-    }
-#endif
-    return 0;
+    return web ? write_web(argv[2], icon) : write_theme(argv[1], icon);
 }

@@ -2,13 +2,17 @@
 // The page's picture read back in a browser test: the canvas as RGB bytes,
 // compared region by region.
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { writeFileSync } from 'node:fs';
+import path from 'node:path';
 
 export const W = 640, H = 480;
 
-// The canvas as RGB bytes, picture pixel by picture pixel.
+// The program's picture as RGB bytes, picture pixel by picture pixel: the
+// 640 x 480 canvas the page draws the screen's from at its own scale.
 export async function canvas(page) {
   const rgba = Buffer.from(await page.evaluate(() => {
-    const c = document.getElementById('screen');
+    const c = Module.host.pictureSource();
     const data = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
     let s = '';
     for (let i = 0; i < data.length; i += 0x8000) s += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
@@ -44,4 +48,14 @@ export async function settled(page, quiet = 400, limit = 15000) {
     last = now;
   }
   assert.fail('the canvas kept changing');
+}
+
+// A PNG screenshot as { width, height, rgb } (netpbm reads it), by way of a
+// file in the folder scratch.
+export function screenshotPixels(png, scratch) {
+  const file = path.join(scratch, 'shot.png');
+  writeFileSync(file, png);
+  const ppm = execFileSync('pngtopnm', [file], { maxBuffer: 1 << 28 });
+  const header = /^P6\s+(\d+)\s+(\d+)\s+255\s/.exec(ppm.subarray(0, 40).toString('latin1'));
+  return { width: +header[1], height: +header[2], rgb: ppm.subarray(header[0].length) };
 }

@@ -19,10 +19,10 @@ const web = path.join(root, 'build-web');
 let browser, scratch;
 const servers = new Set();
 
-// A static server for build-web/ on a free port of 127.0.0.1.
+// The page's server for build-web/ (gzip copies and all) on a free port of 127.0.0.1.
 function startServer() {
   return new Promise((resolve, reject) => {
-    const server = spawn('python3', ['-u', '-m', 'http.server', '--bind', '127.0.0.1', '--directory', web, '0'],
+    const server = spawn('python3', ['-u', path.join(root, 'tools/serve.py'), web, '0'],
                          { stdio: ['ignore', 'pipe', 'ignore'] });
     servers.add(server);
     server.on('error', reject);
@@ -97,9 +97,10 @@ for (const c of [
   { dpr: 2, width: 1440, height: 900, n: 3 },
   { dpr: 2.625, width: 412, height: 915, n: 1 },
 ]) {
-  test(`the picture is crisp at a device pixel ratio of ${c.dpr}`, async () => {
+  test(`the picture is crisp at a device pixel ratio of ${c.dpr} on Pixel-exact`, async () => {
     const { base } = await startServer();
     const { context, page } = await newPage({ viewport: { width: c.width, height: c.height }, deviceScaleFactor: c.dpr });
+    await context.addInitScript(() => localStorage.setItem('tumblox picture', 'pixel-exact'));
     await page.goto(base);
     await started(page);
     const picture = await settled(page);
@@ -111,9 +112,9 @@ for (const c of [
       assert.ok(Math.abs(v * c.dpr - Math.round(v * c.dpr)) <= c.dpr / 64, `${v} CSS pixels are whole device pixels`);
       return Math.round(v * c.dpr);
     };
-    const n = device(box.width) / W;
+    const n = (await page.evaluate(() => Module.pictureSize()[0])) / W;
     assert.equal(n, c.n, 'the largest whole number of device pixels per picture pixel');
-    assert.equal(device(box.height), H * n);
+    assert.ok(device(box.width) >= W * n && device(box.height) >= H * n, 'the canvas holds the whole picture');
     const x0 = device(box.x), y0 = device(box.y);
     assert.equal(blurred(shot, picture, x0, y0, n), 0, 'every picture pixel is n by n device pixels of its colour');
     const panel = await page.locator('#files').boundingBox();
@@ -155,7 +156,7 @@ test('on a 390 x 844 touch screen the buttons play a piece', async () => {
   await started(page);
   const box = await page.locator('#screen').boundingBox();
   assert.ok(box.x >= 0 && box.x + box.width <= 390, 'the picture fits the width');
-  assert.equal(Math.round(box.width * 3), W, 'one device pixel per picture pixel: the most that fits');
+  assert.equal(Math.round(box.width * 3), 390 * 3, 'Fit: the picture takes the whole width');
   const controls = ['Menu', 'Pause', 'Turn', 'Left', 'Drop', 'Right'];
   for (const name of controls) {
     const b = await page.getByRole('button', { name: new RegExp(name) }).boundingBox();
@@ -267,7 +268,8 @@ test('after the end the file panel still downloads the files', async () => {
   await page.keyboard.press('Alt+c');
   await settled(page);
   await page.keyboard.press('o');
-  await page.waitForSelector('#file-list a[data-name="noname.pcx"]');
+  // Listed in the panel, folded below a picture that takes the whole window.
+  await page.waitForSelector('#file-list a[data-name="noname.pcx"]', { state: 'attached' });
   await page.keyboard.press('F5');
   await page.waitForSelector('#closing:not([hidden])', { timeout: 20000 });
   assert.match(await page.textContent('#closing-text'), /Have a nice day !/);

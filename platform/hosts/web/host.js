@@ -11,7 +11,9 @@ Module.host = (function () {
   const lockName = 'tumblox folder';
   // Ends from outside, as the program's exit codes name them (128 + signal).
   const closedTab = 129, takenOver = 143;
-  let canvas = null, context = null, picture = null;
+  // The program's picture, 640 x 480, in source; the page draws it onto the
+  // canvas at its own scale (Module.drawPicture), or else it goes on as it is.
+  let canvas = null, context = null, picture = null, source = null, sourceContext = null;
   let running = false;  // the program has started and not yet ended
   let closing = false;  // the program has reached its end
   let endCode = -1, endNote = '';
@@ -345,7 +347,11 @@ Module.host = (function () {
       canvas = document.getElementById('screen');
       context = canvas ? canvas.getContext('2d', { alpha: false }) : null;
       if (!context) return false;
-      picture = context.createImageData(640, 480);
+      source = document.createElement('canvas');
+      source.width = 640;
+      source.height = 480;
+      sourceContext = source.getContext('2d', { alpha: false });
+      picture = sourceContext.createImageData(640, 480);
       canvas.addEventListener('contextmenu', e => e.preventDefault());
       canvas.tabIndex = 0;
       canvas.addEventListener('pointerdown', () => canvas.focus());
@@ -357,17 +363,29 @@ Module.host = (function () {
         const at = (row * 640 + x) * 4;
         picture.data.set(HEAPU8.subarray(rgba + at, rgba + at + w * 4), at);
       }
-      context.putImageData(picture, 0, 0, x, y, w, h);
+      sourceContext.putImageData(picture, 0, 0, x, y, w, h);
+      if (Module.drawPicture) Module.drawPicture(source, x, y, w, h);
+      else context.drawImage(source, x, y, w, h, x, y, w, h);
       if (!shown) {
         shown = true;
         if (Module.onFirstPicture) Module.onFirstPicture();
       }
     },
+    pictureSource() {
+      return source;
+    },
+    // Reckoned in device pixels from the canvas's corner, which the page lays
+    // on a whole one, over the picture's size in them (Module.pictureSize,
+    // or else the canvas's), so every picture pixel gets exactly its own.
     toScreen(clientX, clientY) {
       const r = canvas.getBoundingClientRect();
-      const x = Math.min(639, Math.max(0, Math.floor((clientX - r.left) * 640 / r.width)));
-      const y = Math.min(479, Math.max(0, Math.floor((clientY - r.top) * 480 / r.height)));
-      return x << 16 | y;
+      const dpr = window.devicePixelRatio || 1;
+      const size = Module.pictureSize ? Module.pictureSize() : [r.width * dpr, r.height * dpr];
+      const at = (client, start, device, n) => {
+        const p = Math.floor((client * dpr - Math.round(start * dpr)) * n / Math.round(device) + 1e-6);
+        return Math.min(n - 1, Math.max(0, p));
+      };
+      return at(clientX, r.left, size[0], 640) << 16 | at(clientY, r.top, size[1], 480);
     },
     // Resolves at the deadline, never before it and within about a
     // millisecond after it, or once the events already queued behind an

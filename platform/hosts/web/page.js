@@ -13,13 +13,19 @@ const filesPanel = document.getElementById('files');
 const pictureWidth = 640, pictureHeight = 480;
 
 // ---- Layout -------------------------------------------------------------
-// Everything is reckoned in device pixels, so that each picture pixel covers
-// the same whole number of them at 125 % or 150 % as at 100 %.
+// Everything is reckoned in device pixels. "Pixel-exact" gives each picture
+// pixel the same whole number of them at 125 % or 150 % as at 100 %; "Fit"
+// keeps that only where it fills nearly all the room, and otherwise scales
+// the picture to the room, never below one device pixel per picture pixel
+// (the 8 by 8 letters would lose their rows).
 const panelWidthCss = 210;      // the file panel beside the picture
 const padHeightCss = 150;       // the touch buttons below the picture (upright screen)
 const padWidthCss = 220;        // the touch buttons beside it (sideways screen)
 const openPanelBelowCss = 112;  // room below that the file panel opens into
+const wholeShare = 0.9;         // Fit keeps a whole scale that fills this much of the room
 let panelPlace = '';
+// The picture's place and size in device pixels; fit: scaled to the room.
+const view = { fit: true, dpr: 1, x: 0, y: 0, w: pictureWidth, h: pictureHeight };
 
 // Places an element at device pixel x, y with w by h of them.
 function place(element, x, y, w, h, dpr) {
@@ -30,21 +36,25 @@ function place(element, x, y, w, h, dpr) {
   element.style.height = css(h);
 }
 
-// Offsets are taken in steps of this many device pixels, each a whole number
-// of layout units (1/64 CSS pixel) too: a picture that starts between two
-// layout units is drawn with a column half the colour it should be (1.25:
-// steps of 5 device pixels, 4 CSS pixels).
+// The picture's offsets and the canvas's size are taken in steps of this
+// many device pixels, each a whole number of CSS pixels where one is near
+// (the browser shows a canvas at 34.5 CSS pixels a device pixel off, at 2
+// device pixels each), else of layout units: a canvas between two is
+// resampled (at 1.25, steps of 5 device pixels, 4 CSS pixels).
 function offsetStep(dpr) {
-  for (let k = 1; k < 64; ++k) {
-    const units = k * 64 / dpr;
-    if (Math.abs(units - Math.round(units)) < 1e-6) return k;
-  }
+  const whole = v => Math.abs(v - Math.round(v)) < 1e-4;
+  for (let k = 1; k < 64; ++k) if (whole(k / dpr)) return k;
+  for (let k = 1; k < 64; ++k) if (whole(k * 64 / dpr)) return k;
   return 1;
 }
 
-// The largest whole number of device pixels per picture pixel in an area, but never below one.
-function pictureScale(width, height) {
-  return Math.max(1, Math.floor(Math.min(width / pictureWidth, height / pictureHeight)));
+// Device pixels per picture pixel in an area of width by height of them:
+// the largest whole number, never below one; on Fit the exact fit where
+// that whole number leaves much of the area empty.
+function pictureScale(width, height, fit) {
+  const exact = Math.min(width / pictureWidth, height / pictureHeight);
+  const whole = Math.max(1, Math.floor(exact));
+  return fit && whole < wholeShare * exact ? exact : whole;
 }
 
 function layout() {
@@ -54,8 +64,8 @@ function layout() {
   const touch = document.body.classList.contains('touch');
   const padBelow = touch && width <= height ? Math.round(padHeightCss * dpr) : 0;
   const padBeside = touch && width > height ? Math.round(padWidthCss * dpr) : 0;
-  const n = pictureScale(width - padBeside, height - padBelow);
-  const w = pictureWidth * n, h = pictureHeight * n;
+  const scale = pictureScale(width - padBeside, height - padBelow, view.fit);
+  const w = Math.floor(pictureWidth * scale + 1e-9), h = Math.floor(pictureHeight * scale + 1e-9);
   const panel = Math.round(panelWidthCss * dpr);
   const beside = width - padBeside - w >= panel;
   const areaWidth = width - padBeside - (beside ? panel : 0);
@@ -64,12 +74,18 @@ function layout() {
   const x = centred(areaWidth - w);
   const y = beside ? centred(height - padBelow - h) : 0;
 
-  place(stage, x, y, w, h, dpr);
-  place(screen, 0, 0, w, h, dpr);
-  if (padBelow) place(pad, 0, y + h, Math.max(areaWidth, w), padBelow, dpr);
-  if (padBeside) place(pad, Math.max(areaWidth, x + w), y, padBeside, h, dpr);
-  const used = y + h + padBelow;
-  document.getElementById('page').style.minWidth = (x + w) / dpr + 'px';
+  // The canvas spans whole steps, so that the browser shows its pixels as
+  // they are, black beyond the picture.
+  const stepped = v => Math.ceil(v / step) * step;
+  const shownW = stepped(w), shownH = stepped(h);
+  place(stage, x, y, shownW, shownH, dpr);
+  place(screen, 0, 0, shownW, shownH, dpr);
+  Object.assign(view, { dpr, x, y, w, h });
+  sizeCanvas(shownW, shownH);
+  if (padBelow) place(pad, 0, y + shownH, Math.max(areaWidth, shownW), padBelow, dpr);
+  if (padBeside) place(pad, Math.max(areaWidth, x + shownW), y, padBeside, h, dpr);
+  const used = y + shownH + padBelow;
+  document.getElementById('page').style.minWidth = (x + shownW) / dpr + 'px';
 
   filesPanel.classList.toggle('beside', beside);
   filesPanel.removeAttribute('style');
@@ -96,6 +112,116 @@ function useTouch() {
   document.body.classList.add('touch');
   layout();
 }
+
+// ---- The picture on the screen ------------------------------------------
+// The canvas holds one pixel for each device pixel it covers, on a box of a
+// whole number of layout units (1/64 CSS pixel), so the browser shows it as
+// it is drawn: 640 device pixels at 3 a CSS pixel would be 213.33 CSS
+// pixels, kept as 213.328, and the browser resamples the canvas to that,
+// with a column lost. The program's 640 x 480 picture (host.js keeps it) is
+// drawn onto it, only the part that changed: a whole scale pixel by pixel;
+// any other scale first to the next whole one, pixel by pixel, and then
+// smoothly down to the exact size, so that edges blur by one device pixel
+// at most.
+let screenContext = null;
+let prescaled = null, prescale = 0;
+
+function pictureSource() {
+  return window.Module && Module.host && Module.host.pictureSource ? Module.host.pictureSource() : null;
+}
+
+function sizeCanvas(w, h) {
+  if (screen.width === w && screen.height === h) return;
+  screen.width = w;
+  screen.height = h;
+  const source = pictureSource();
+  if (source) drawPicture(source, 0, 0, pictureWidth, pictureHeight);
+}
+
+function prescaledCanvas(k, source) {
+  if (prescale !== k) {
+    prescale = k;
+    prescaled = document.createElement('canvas');
+    prescaled.width = pictureWidth * k;
+    prescaled.height = pictureHeight * k;
+    const c = prescaled.getContext('2d', { alpha: false });
+    c.imageSmoothingEnabled = false;
+    c.drawImage(source, 0, 0, prescaled.width, prescaled.height);
+  }
+  return prescaled;
+}
+
+// Draws picture pixels x, y, w by h of source (640 x 480) onto the canvas.
+function drawPicture(source, x, y, w, h) {
+  if (!screenContext) screenContext = screen.getContext('2d', { alpha: false });
+  const c = screenContext;
+  const sx = view.w / pictureWidth, sy = view.h / pictureHeight;
+  if (sx === sy && Number.isInteger(sx)) {
+    c.imageSmoothingEnabled = false;
+    c.drawImage(source, x, y, w, h, x * sx, y * sx, w * sx, h * sx);
+    return;
+  }
+  const k = Math.max(1, Math.ceil(Math.max(sx, sy) - 1e-9));
+  const big = k === 1 ? source : prescaledCanvas(k, source);
+  if (k > 1) {
+    const p = big.getContext('2d');
+    p.imageSmoothingEnabled = false;
+    p.drawImage(source, x, y, w, h, x * k, y * k, w * k, h * k);
+  }
+  // The changed part and a picture pixel around it, which the smoothing
+  // reaches into, on whole device pixels: no seam at its edges.
+  const x1 = Math.max(0, Math.floor((x - 1) * sx)), x2 = Math.min(view.w, Math.ceil((x + w + 1) * sx));
+  const y1 = Math.max(0, Math.floor((y - 1) * sy)), y2 = Math.min(view.h, Math.ceil((y + h + 1) * sy));
+  c.imageSmoothingEnabled = true;
+  c.imageSmoothingQuality = 'low';
+  c.drawImage(big, x1 * k / sx, y1 * k / sy, (x2 - x1) * k / sx, (y2 - y1) * k / sy, x1, y1, x2 - x1, y2 - y1);
+}
+
+// ---- The picture controls -----------------------------------------------
+// "Fit" or "Pixel-exact", kept for the next visit as the controller switch is.
+const pictureKey = 'tumblox picture';
+
+function storedFit() {
+  try {
+    return localStorage.getItem(pictureKey) !== 'pixel-exact';
+  } catch (e) {
+    return true;  // no storage: Fit until switched
+  }
+}
+
+function choosePicture(fit) {
+  view.fit = fit;
+  try {
+    localStorage.setItem(pictureKey, fit ? 'fit' : 'pixel-exact');
+  } catch (e) {
+    // kept for this visit only
+  }
+  layout();
+}
+
+view.fit = storedFit();
+document.getElementById(view.fit ? 'fit' : 'pixel-exact').checked = true;
+for (const id of ['fit', 'pixel-exact'])
+  document.getElementById(id).addEventListener('change', e => { if (e.target.checked) choosePicture(id === 'fit'); });
+
+// Full screen takes Esc from the browser where it can (Esc is the game's
+// menu key; held down it still leaves full screen).
+function toggleFullscreen() {
+  if (document.fullscreenElement) document.exitFullscreen();
+  else if (document.documentElement.requestFullscreen) document.documentElement.requestFullscreen().catch(() => {});
+}
+
+document.getElementById('fullscreen').addEventListener('click', () => {
+  toggleFullscreen();
+  screen.focus({ preventScroll: true });
+});
+document.addEventListener('fullscreenchange', () => {
+  const lock = navigator.keyboard && navigator.keyboard.lock;
+  if (!lock) return;
+  if (document.fullscreenElement) navigator.keyboard.lock(['Escape']).catch(() => {});
+  else navigator.keyboard.unlock();
+});
+if (!document.documentElement.requestFullscreen) document.getElementById('fullscreen').hidden = true;
 
 window.addEventListener('resize', layout);
 watchScale();
@@ -137,6 +263,7 @@ function showProblem(text) {
   const problem = document.getElementById('problem');
   problem.textContent = text;
   problem.hidden = false;
+  filesPanel.classList.add('shown');
 }
 
 let pictureUp = false, startProblem = false;
@@ -192,6 +319,7 @@ function download(name) {
 
 function showFiles(files) {
   lastFiles = files;
+  filesPanel.classList.add('shown');
   if (!folderOpen) {
     folderOpen = true;
     document.getElementById('upload').disabled = false;
@@ -283,6 +411,8 @@ function showClosing(code, lines) {
 // ---- The start ------------------------------------------------------------
 window.Module = {
   padsWanted: padsSwitch.checked,
+  drawPicture: drawPicture,
+  pictureSize: () => [view.w, view.h],
   onFiles: showFiles,
   onFirstPicture: pictureShown,
   onStartFailed: startFailed,
