@@ -42,6 +42,10 @@ class Handler(http.server.SimpleHTTPRequestHandler):
     extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, **TYPES}
 
     def end_headers(self):
+        # The names stay from build to build: the browser asks each time
+        # (the answer is mostly 304); the copy for offline play is the
+        # service worker's.
+        self.send_header('Cache-Control', 'no-cache')
         self.send_header('Vary', 'Accept-Encoding')
         super().end_headers()
 
