@@ -100,4 +100,10 @@ uint8_t readkey() {
 
 uint8_t lastscan() { return machine().kbd.lastscan; }
 
+KeyUse key_use() { return machine().kbd.use; }
+
+KeyUseHeld::KeyUseHeld(KeyUse use) : previous_(machine().kbd.use) { machine().kbd.use = use; }
+
+KeyUseHeld::~KeyUseHeld() { machine().kbd.use = previous_; }
+
 }  // namespace platform

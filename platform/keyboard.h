@@ -6,6 +6,30 @@
 
 namespace platform {
 
+// What the program reads the keys for. A host whose keyboard is shown only
+// on demand (a phone's) shows it while text is typed; a browser keeps its own
+// shortcuts where the program has no use for them.
+enum class KeyUse : uint8_t {
+    game,    // commands: the game, the menus, the dialogs' buttons
+    text,    // a text field takes what is typed
+    editor,  // the text editor: typing and its command keys
+};
+
+KeyUse key_use();
+
+// Sets the key use for as long as it lives and gives the one before back at
+// its end, so that a text field inside the editor hands the keys back to it.
+class KeyUseHeld {
+public:
+    explicit KeyUseHeld(KeyUse use);
+    ~KeyUseHeld();
+    KeyUseHeld(const KeyUseHeld&) = delete;
+    KeyUseHeld& operator=(const KeyUseHeld&) = delete;
+
+private:
+    KeyUse previous_;
+};
+
 // A key word waits in the BIOS buffer.
 bool keypressed();
 

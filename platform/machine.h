@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/keyboard.h"
 
 namespace platform {
 
@@ -89,6 +90,7 @@ struct Keyboard {
     int64_t next_repeat_us = 0;
     int delay_code = 1;           // 250 ms x (code + 1)
     int rate_code = 0x0B;         // 10.9 per second
+    KeyUse use = KeyUse::game;    // what the program reads the keys for now
 };
 
 struct MouseButtonCounts {

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/graph.h"
+#include "platform/keyboard.h"
 #include "toolkit/screen/draw.h"
 #include "toolkit/screen/input.h"
 #include "toolkit/screen/settings.h"
@@ -199,6 +200,7 @@ void draw_field(Field& f, bool& escaped, bool keep_blanks) {
 }
 
 void edit_loop(Field& f, bool& escaped, bool keep_blanks) {
+    const platform::KeyUseHeld typing(platform::KeyUse::text);
     f.restart_timer();
     mouse_cursor(false);
     f.show_text();

@@ -10,6 +10,7 @@
 #include "platform/dos.h"
 #include "platform/files.h"
 #include "platform/graph.h"
+#include "platform/keyboard.h"
 #include "toolkit/controls/buttons.h"
 #include "toolkit/controls/slider.h"
 #include "toolkit/editor/editrun.h"
@@ -496,6 +497,7 @@ void editfile(uint16_t x, uint16_t y, uint8_t rows, bool& saved, const std::stri
     cfg.act = ev_none;
     {
         OpenRun held(e);
+        const platform::KeyUseHeld typing(platform::KeyUse::editor);
         while (!e.done) one_pass(e);
     }
     leave(e, line, col);
