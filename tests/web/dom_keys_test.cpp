@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "tests/still_host.h"
 
@@ -78,6 +79,7 @@ class DomKeyTable : public DomKeysTest, public ::testing::WithParamInterface<Dom
 
 TEST_P(DomKeyTable, FillsTheBiosBufferAsTheWindowDoes) {
     const DomCase& c = GetParam();
+    const KeyUseHeld editor(KeyUse::editor);  // where every key the PC had reaches the machine
     tap(c.code, c.key, c.mods);
     EXPECT_EQ(entries(), c.expected);
 }
@@ -121,6 +123,7 @@ struct Shortcut {
     const char* key;
     int mods;
     bool browsers;
+    KeyUse use = KeyUse::game;  // what the program reads the keys for then
 };
 
 const Shortcut shortcuts[] = {
@@ -142,10 +145,31 @@ const Shortcut shortcuts[] = {
     {"ctrl_s_blanks", "KeyS", "s", ctrl, false},
     {"ctrl_q_quits", "KeyQ", "q", ctrl, false},
     {"ctrl_p_prints", "KeyP", "p", ctrl, false},
-    {"ctrl_f_finds_in_the_editor", "KeyF", "f", ctrl, false},
-    {"ctrl_h_in_the_editor", "KeyH", "h", ctrl, false},
-    {"ctrl_b_marks_a_block", "KeyB", "b", ctrl, false},
+    {"ctrl_f_finds_in_the_editor", "KeyF", "f", ctrl, false, KeyUse::editor},
+    {"ctrl_h_in_the_editor", "KeyH", "h", ctrl, false, KeyUse::editor},
+    {"ctrl_b_marks_a_block", "KeyB", "b", ctrl, false, KeyUse::editor},
+    {"f7_finds_in_the_editor", "F7", "F7", none, false, KeyUse::editor},
+    {"ctrl_1_in_the_editor", "Digit1", "1", ctrl, false, KeyUse::editor},
+    {"alt_h_hides_in_the_editor", "KeyH", "h", alt, false, KeyUse::editor},
+    {"ctrl_f_finds_in_the_page_on_the_game_screen", "KeyF", "f", ctrl, true},
+    {"ctrl_h_history_on_the_game_screen", "KeyH", "h", ctrl, true},
+    {"ctrl_f_finds_in_the_page_in_a_text_field", "KeyF", "f", ctrl, true, KeyUse::text},
+    {"f6_address_bar_on_the_game_screen", "F6", "F6", none, true},
+    {"f7_caret_browsing_on_the_game_screen", "F7", "F7", none, true},
+    {"f10_on_the_game_screen", "F10", "F10", none, true},
+    {"ctrl_1_first_tab_on_the_game_screen", "Digit1", "1", ctrl, true},
+    {"ctrl_9_last_tab_on_the_game_screen", "Digit9", "9", ctrl, true},
+    {"alt_1_first_tab_on_the_game_screen", "Digit1", "1", alt, true},
+    {"alt_f_browser_menu_on_the_game_screen", "KeyF", "f", alt, true},
+    {"alt_e_browser_menu_on_the_game_screen", "KeyE", "e", alt, true},
+    {"altgr_7_types_a_brace_in_a_text_field", "Digit7", "{", alt, false, KeyUse::text},
+    {"altgr_q_types_an_at_in_a_text_field", "KeyQ", "@", alt, false, KeyUse::text},
+    {"f1_pauses", "F1", "F1", none, false},
+    {"f9_sound", "F9", "F9", none, false},
+    {"ctrl_s_blanks_in_a_text_field", "KeyS", "s", ctrl, false, KeyUse::text},
     {"alt_c_photo", "KeyC", "c", alt, false},
+    {"alt_p_prints_inverted", "KeyP", "p", alt, false},
+    {"ctrl_q_quits_in_the_editor", "KeyQ", "q", ctrl, false, KeyUse::editor},
     {"minus_level_down", "Minus", "-", none, false},
     {"left_moves", "ArrowLeft", "ArrowLeft", none, false},
     {"ctrl_left", "ArrowLeft", "ArrowLeft", ctrl, false},
@@ -155,6 +179,7 @@ class BrowserShortcuts : public DomKeysTest, public ::testing::WithParamInterfac
 
 TEST_P(BrowserShortcuts, PassToTheBrowserUnlessTheGameUsesThem) {
     const Shortcut& s = GetParam();
+    const KeyUseHeld use(s.use);
     EXPECT_EQ(keys_.down(event(s.code, s.key, s.mods)), !s.browsers);
     keys_.up(event(s.code, s.key, s.mods));
     if (s.browsers) {

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/input.h"
+#include "platform/keyboard.h"
 #include "platform/hosts/keys.h"
 #include "platform/machine.h"
 
@@ -110,6 +111,15 @@ bool browser_shortcut(const DomKeyEvent& e) {
     return letter_in(letter, "rldjuoge");
 }
 
+bool editor_only(const DomKeyEvent& e) {
+    if (one_of(e.code, {"F6", "F7", "F8", "F10"})) return true;
+    if (e.ctrl == e.alt) return false;  // plain keys, and Ctrl+Alt (AltGr on some systems)
+    const char32_t typed = character_of(e.key);
+    // Only a key that types a digit: AltGr+7 types "{" on a German layout.
+    if (typed >= '1' && typed <= '9') return true;
+    return letter_in(letter_of(e, typed), e.ctrl ? "abcdefghijklmnortuvwxyz" : "abdefghijklmnoqrstuvwxyz");
+}
+
 namespace {
 // F11 (full screen) and F12 (developer tools) reach the machine and stay
 // the browser's as well.
@@ -118,6 +128,7 @@ bool browser_keeps(uint8_t scan) { return scan == 0x57 || scan == 0x58; }
 
 bool DomKeys::down(const DomKeyEvent& e) {
     if (browser_shortcut(e)) return false;
+    if (key_use() != KeyUse::editor && editor_only(e)) return false;
     bool grey = false;
     const uint8_t scan = dom_scan_code(e.code, grey);
     if (scan == 0) return false;

@@ -23,11 +23,17 @@ struct DomKeyEvent {
 // it passes to the browser and never reaches the machine.
 bool browser_shortcut(const DomKeyEvent& e);
 
+// A key only the editor has a use for (its Ctrl and Alt letters, F7 and
+// the function keys nothing uses), or a Ctrl or Alt digit: outside the
+// editor it is the browser's (find, history, the tabs, its menus). The game
+// screen's own stay the game's everywhere: Ctrl+S, Ctrl+Q, Ctrl+P, Alt+C, Alt+P.
+bool editor_only(const DomKeyEvent& e);
+
 class DomKeys {
 public:
     // A key went down. Returns true when the page keeps the key from the
     // browser's own use (every key the machine knows but the browser's
-    // shortcuts).
+    // shortcuts, and outside the editor the editor's own keys).
     bool down(const DomKeyEvent& e);
     bool up(const DomKeyEvent& e);
     // The page lost the keyboard: keys held now will send no release here.
