@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The program's first screen on the test machine, as a page shows it (the
-// pointer drawn over it), written as a PPM picture: what the browser test
+// The program's first screen on the test machine, as a page shows it before
+// a mouse has moved on it (no pointer), written as a PPM picture: what the browser test
 // compares the page's canvas with. The clock starts at the given local time,
 // as the page's test clock does, so both draw the same pieces.
 //   web_first_screen OUT.ppm 2026-03-05T10:00:00.030
@@ -25,7 +25,6 @@ bool write_ppm(const char* path) {
         const Rgb8& c = colours[m.gfx.screen[i]];
         picture[i] = 0xFF000000u | uint32_t{c[0]} << 16 | uint32_t{c[1]} << 8 | c[2];
     }
-    if (m.mouse.counter >= 0) draw_pointer(picture.data(), screen_width, m.mouse.x, m.mouse.y);
     std::FILE* f = std::fopen(path, "wb");
     if (!f) return false;
     std::fprintf(f, "P6\n%d %d\n255\n", screen_width, screen_height);

@@ -255,6 +255,11 @@ Module.host = (function () {
     ownFolder(loadFolder);
   }
 
+  // ---- The pointer ----
+  let mouseSeen = false;
+  for (const type of ['pointermove', 'pointerdown'])
+    window.addEventListener(type, e => { if (e.pointerType === 'mouse') mouseSeen = true; }, true);
+
   // ---- Ends from outside ----
 
   // Asks the program to end at its next step, keeping what the player made,
@@ -419,14 +424,27 @@ Module.host = (function () {
     padsWanted() {
       return Module.padsWanted === true;
     },
+    // A mouse has been used on the page (not a finger or a pen): the
+    // picture shows the pointer from then on.
+    mouseSeen() {
+      return mouseSeen;
+    },
+    // What the program reads the keys for: 0 commands, 1 typing into a
+    // text field, 2 the text editor (Module.onKeyUse tells the page).
+    keyUse(use) {
+      if (Module.onKeyUse) Module.onKeyUse(use);
+    },
     usePads(on) {
       Module.padsWanted = on;
       if (running && endCode < 0 && Module._tumblox_use_pads) Module._tumblox_use_pads(on ? 1 : 0);
     },
-    // A key of the page's own controls (the touch screen's buttons), sent as
-    // the keyboard sends it: type 'keydown' or 'keyup', the DOM code and key.
-    sendKey(type, code, key) {
-      (canvas || window).dispatchEvent(new KeyboardEvent(type, { code: code, key: key, bubbles: true, cancelable: true }));
+    // A key of the page's own controls (the touch screen's buttons, the
+    // phone's keyboard), sent as the keyboard sends it: type 'keydown' or
+    // 'keyup', the DOM code and key, and shiftKey, ctrlKey, altKey, repeat
+    // if given. Answers whether the program took it from the browser.
+    sendKey(type, code, key, mods) {
+      const init = Object.assign({ code: code, key: key, bubbles: true, cancelable: true }, mods);
+      return !(canvas || window).dispatchEvent(new KeyboardEvent(type, init));
     },
     toggleFullscreen() {
       if (document.fullscreenElement) document.exitFullscreen();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The page around the program (index.html): the picture laid out crisp at
-// any screen scaling, the touch screen's buttons, the file panel, the
+// any screen scaling with room for the touch screen's buttons (touch.js),
+// the file panel, the
 // messages before the start and the closing page; then it starts tumblox.js
 // with the Module callbacks the host (host.js) calls.
 (function () {
@@ -228,34 +229,6 @@ watchScale();
 if (matchMedia('(pointer: coarse)').matches) document.body.classList.add('touch');
 window.addEventListener('pointerdown', e => { if (e.pointerType === 'touch') useTouch(); }, true);
 layout();
-
-// ---- Touch buttons ------------------------------------------------------
-// Each button is a key of the game: held down while the finger stays on it,
-// so the machine repeats it as it repeats a held key. The buttons take no
-// focus (a keyboard has the keys themselves).
-function sendKey(type, button) {
-  if (!Module.host || !Module.host.sendKey) return;
-  screen.focus({ preventScroll: true });
-  Module.host.sendKey(type, button.dataset.code, button.dataset.key);
-}
-
-for (const button of pad.querySelectorAll('button')) {
-  const release = () => {
-    if (!button.classList.contains('held')) return;
-    button.classList.remove('held');
-    sendKey('keyup', button);
-  };
-  button.addEventListener('pointerdown', e => {
-    e.preventDefault();  // no focus, no mouse events made up from the touch, no zoom
-    button.setPointerCapture(e.pointerId);
-    button.classList.add('held');
-    sendKey('keydown', button);
-  });
-  button.addEventListener('pointerup', release);
-  button.addEventListener('pointercancel', release);
-  button.addEventListener('lostpointercapture', release);
-  button.addEventListener('contextmenu', e => e.preventDefault());
-}
 
 // ---- Messages -----------------------------------------------------------
 function showProblem(text) {

@@ -36,6 +36,8 @@ EM_JS(int, host_audio_heard, (), { return Module.host.audioHeard() ? 1 : 0; });
 EM_JS(void, host_drop_audio, (double keep), { Module.host.dropAudio(keep); });
 EM_JS(int, host_end_request, (), { return Module.host.endRequest(); });
 EM_JS(int, host_pads_wanted, (), { return Module.host.padsWanted() ? 1 : 0; });
+EM_JS(int, host_mouse_seen, (), { return Module.host.mouseSeen() ? 1 : 0; });
+EM_JS(void, host_key_use, (int use), { Module.host.keyUse(use); });
 EM_ASYNC_JS(int, host_wait, (double timeout_ms), { return await Module.host.wait(timeout_ms) ? 1 : 0; });
 EM_ASYNC_JS(void, host_close, (int code), { await Module.host.close(code); });
 
@@ -157,6 +159,7 @@ void WebHost::hand_on_mouse() {
 
 void WebHost::pump(int64_t timeout_us) {
     const double start = host_steady_ms();
+    tell_key_use();
     if (timeout_us <= 0 && start - last_yield_ms_ < yield_every_ms) return;
     timeout_us = std::max<int64_t>(timeout_us, 0);
     if (pads_.any()) timeout_us = std::min(timeout_us, WebPads::read_every_us);
@@ -173,8 +176,26 @@ void WebHost::pump(int64_t timeout_us) {
     // A closing tab, or another tab that takes the folder over, ends the
     // program as a signal ends it in the window.
     if (const int code = host_end_request(); code >= 0) end_from_outside(code);
+    look_for_mouse();
     hand_on_mouse();
     pads_.read();
+}
+
+// The page learns what the keys are read for before the program waits for
+// them: it shows a phone's keyboard for typing.
+void WebHost::tell_key_use() {
+    const KeyUse use = key_use();
+    if (use == told_use_) return;
+    told_use_ = use;
+    host_key_use(static_cast<int>(use));
+}
+
+// A touch screen clicks with the finger, and an arrow where it last touched
+// would only hide the picture: the pointer shows from the first mouse on.
+void WebHost::look_for_mouse() {
+    if (mouse_seen_ || !host_mouse_seen()) return;
+    mouse_seen_ = true;
+    invalidate_screen();
 }
 
 void WebHost::present() {
@@ -190,7 +211,7 @@ void WebHost::present() {
         for (int x = region.x1; x <= region.x2; ++x) out[x] = table[src[x]];
     }
     // Only the canvas's copy gets the pointer; the framebuffer never holds it.
-    if (m.mouse.counter >= 0) draw_pointer(picture_.data(), screen_width, m.mouse.x, m.mouse.y);
+    if (m.mouse.counter >= 0 && mouse_seen_) draw_pointer(picture_.data(), screen_width, m.mouse.x, m.mouse.y);
     host_put_picture(picture_.data(), region.x1, region.y1, region.x2 - region.x1 + 1, region.y2 - region.y1 + 1);
 }
 

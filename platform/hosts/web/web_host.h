@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/keyboard.h"
 #include "platform/hosts/picture.h"
 #include "platform/hosts/web/dom_keys.h"
 #include "platform/hosts/web/web_pads.h"
@@ -52,6 +53,8 @@ public:
 
 private:
     void hand_on_mouse();
+    void tell_key_use();
+    void look_for_mouse();
     int64_t waited_so_far_us() const;
 
     std::vector<uint32_t> picture_;  // the canvas's copy, RGBA bytes
@@ -59,6 +62,8 @@ private:
     DomKeys keys_;
     WebPads pads_;
     bool listening_ = false;
+    bool mouse_seen_ = false;             // a mouse, not a finger, has moved or clicked on the page
+    KeyUse told_use_ = KeyUse::game;      // what the page was told last
     double last_yield_ms_ = 0;
     std::vector<MouseEvent> collected_;  // come during the wait under way
     // A test clock (given in the page's address) counts only the time the
