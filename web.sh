@@ -1,8 +1,8 @@
 #!/bin/sh
 # SPDX-License-Identifier: GPL-2.0-or-later
-# Builds the web page of Tumblox in build-web/ (index.html, page.js, tumblox.js,
-# tumblox.wasm, sw.js, manifest.webmanifest, the icons, and a gzip copy of
-# each that compresses) and serves it on http://127.0.0.1:PORT until Ctrl+C.
+# Builds the web page of Tumblox in build-web/ (index.html, page.js, touch.js,
+# tumblox.js, tumblox.wasm, sw.js, manifest.webmanifest, the icons, and a gzip
+# copy of each that compresses) and serves it on http://127.0.0.1:PORT until Ctrl+C.
 #   ./web.sh [PORT]      (default 8000)
 set -e
 cd "$(dirname "$0")"
