@@ -143,6 +143,8 @@ test('on a phone the pad goes through the menus: Menu, Right, Enter, Drop, Enter
     const b = await page.getByRole('button', { name: new RegExp(name) }).boundingBox();
     assert.ok(b.height >= 44 && b.width >= 44, `${name} is big enough for a finger`);
     assert.ok(b.y + b.height <= 844 && b.x >= 0 && b.x + b.width <= 390, `${name} is on the screen`);
+    const fits = await page.getByRole('button', { name: new RegExp(name) }).evaluate(e => e.scrollWidth <= e.clientWidth);
+    assert.ok(fits, `${name}'s label fits in it`);
   }
   const game = await settled(page);
   await pad(page, 'Menu', 'Right', 'Enter');
@@ -158,6 +160,19 @@ test('on a phone the pad goes through the menus: Menu, Right, Enter, Drop, Enter
   await settled(page);
   await pad(page, 'Menu', 'Menu');
   assert.equal(changed(game, await settled(page)), 0, 'back at the game');
+  await context.close();
+});
+
+test('sideways, the seven buttons beside the picture are as big and on the screen', async () => {
+  const { context, page } = await started({ ...phone, viewport: { width: 844, height: 390 } });
+  const picture = await page.locator('#screen').boundingBox();
+  for (const name of ['Menu', 'Pause', 'Turn', 'Enter', 'Left', 'Drop', 'Right']) {
+    const b = await page.getByRole('button', { name: new RegExp(name) }).boundingBox();
+    assert.ok(b.height >= 44 && b.width >= 44, `${name} is big enough for a finger`);
+    assert.ok(b.x >= picture.x + picture.width && b.x + b.width <= 844 && b.y + b.height <= 390, `${name} beside the picture`);
+    const fits = await page.getByRole('button', { name: new RegExp(name) }).evaluate(e => e.scrollWidth <= e.clientWidth);
+    assert.ok(fits, `${name}'s label fits in it`);
+  }
   await context.close();
 });
 
