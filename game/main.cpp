@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Tumblox: the machine comes up, the toolkit starts, the game runs.
-#include <iostream>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -13,7 +13,7 @@
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    if (const auto code = game::answer_option(args, std::cout)) return *code;
+    if (const auto code = game::answer_option(args, stdout)) return *code;
     platform::install_signal_handlers();
     platform::reset(platform::desktop_host());
     platform::machine().args = args;

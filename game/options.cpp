@@ -22,17 +22,16 @@ constexpr const char* usage =
 
 }  // namespace
 
-std::optional<int> answer_option(const std::vector<std::string>& args, std::ostream& out) {
+std::optional<int> answer_option(const std::vector<std::string>& args, std::FILE* out) {
     if (args.empty()) return std::nullopt;
     if (args[0] == "--help") {
-        out << usage;
+        std::fputs(usage, out);
     } else if (args[0] == "--version") {
-        out << "Tumblox " << TUMBLOX_VERSION << '\n';
+        std::fputs("Tumblox " TUMBLOX_VERSION "\n", out);
     } else {
         return std::nullopt;
     }
-    out.flush();
-    return out ? 0 : 1;
+    return std::fflush(out) == 0 && !std::ferror(out) ? 0 : 1;
 }
 
 }  // namespace game

@@ -3,8 +3,8 @@
 // they need no display and play nowhere.
 #pragma once
 
+#include <cstdio>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -13,6 +13,8 @@ namespace game {
 // --help or --version as the first argument: writes the answer to out and
 // gives the exit code. Any other command line plays (its arguments are the
 // program's parameters).
-std::optional<int> answer_option(const std::vector<std::string>& args, std::ostream& out);
+// A stdio stream, not an iostream: iostreams would link libc++'s locales into
+// the web page's program, a fifth of its download.
+std::optional<int> answer_option(const std::vector<std::string>& args, std::FILE* out);
 
 }  // namespace game

@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <iostream>
 
 #include "platform/signals.h"
 
@@ -24,8 +24,11 @@ constexpr int key_wait_step_ms = 100;
 // would wipe what the user had there, so the program's lines simply follow.
 void console_clear() {}
 
+// stdio, as iostreams would bring libc++'s locales into the web page.
 void console_writeln(std::string_view line) {
-    std::cout << line << '\n' << std::flush;
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
 }
 
 // A poll point of its own: Ctrl+C, SIGTERM and a hang-up end the program
