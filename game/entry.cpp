@@ -5,12 +5,14 @@
 
 #include "game/experts.h"
 #include "game/fallix.h"
+#include "game/keptgame.h"
 #include "game/menus.h"
 #include "game/sound.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/graph.h"
+#include "platform/signals.h"
 #include "toolkit/controls/menu.h"
 #include "toolkit/editor/help.h"
 #include "toolkit/export/exports.h"
@@ -88,6 +90,8 @@ void setupgame() {
     setkeyrate(0, 3);
     drawmenubar();
     initgame();
+    resumegame();
+    platform::set_keeper([] { keepgame(); });
 }
 
 void menumode() {

@@ -9,9 +9,11 @@
 #include "game/board.h"
 #include "game/experts.h"
 #include "game/game.h"
+#include "game/keptgame.h"
 #include "game/savegame.h"
 #include "game/sound.h"
 #include "platform/gamepad.h"
+#include "platform/signals.h"
 #include "toolkit/screen/draw.h"
 #include "toolkit/screen/input.h"
 #include "toolkit/screen/settings.h"
@@ -97,6 +99,8 @@ void removerows() {
 }
 
 void gameover() {
+    gameloop.over = true;
+    dropkept();
     // The game-over dialog is a dialog: a pad's A is Enter there, B Esc.
     platform::set_pad_layout(platform::PadLayout::menus);
     const bool closed = enterhigh();
@@ -146,7 +150,7 @@ void waitforevent(double interval) {
     for (;;) {
         if (!st.play && toolkit::showtime(st.tim) > interval) toolkit::clock_wanted_for_blanker();
         else toolkit::clock_wanted_after(st.tim, interval);
-        if (toolkit::pressed() || toolkit::showtime(st.tim) > interval) break;
+        if (toolkit::pressed() || toolkit::showtime(st.tim) > interval || platform::put_away_noted()) break;
     }
     toolkit::clock_wanted_always();
 }
@@ -237,6 +241,11 @@ void cycle() {
     if (st.aufsatz == 2) settle();
     double interval = fallinterval();
     waitforevent(interval);
+    // A screen put out of sight pauses the game as F1 does: nobody watches it.
+    if (platform::take_put_away() && st.play) {
+        st.play = false;
+        puthelp();
+    }
     st.oldz = st.z;
     st.olds = st.s;
     st.oldorient = st.orient;
@@ -271,6 +280,7 @@ void fallix() {
     toolkit::activewindow(0);
     // A pad's A turns and B drops while the game has the keys.
     platform::set_pad_layout(platform::PadLayout::play);
+    platform::take_put_away();  // hidden in a menu: the game goes on as the player left it
     do {
         cycle();
     } while (in.key != k_esc);
@@ -295,6 +305,7 @@ void initgame() {
     in.key = toolkit::ev_none;
     toolkit::starttime(st.tim);
     st.bumm = false;
+    gameloop.over = false;
     if (st.play) {
         puthelp();
         st.play = false;
@@ -337,6 +348,7 @@ bool leveldown() {
 }
 
 void quitgame() {
+    dropkept();
     setkeyrate(2, 15);
     exitsound();
     toolkit::bye();

@@ -157,8 +157,11 @@ void loadgame() {
     std::optional<std::string> text = platform::read_small_file(save_file, save_read_limit);
     if (!text) return;
     std::optional<Saved> g = parsesave(*text);
-    if (!g) return;
-    apply(*g);
+    if (g) usegame(*g);
+}
+
+void usegame(const Saved& g) {
+    apply(g);
     if (toolkit::wins.pwin != 0) toolkit::activewindow(0);
     redraw_field();
     restart_piece();

@@ -31,6 +31,9 @@ void notsaved(std::string_view message);
 // damaged file changes nothing.
 void loadgame();
 
+// Makes g the current game on the screen, its piece at its starting place.
+void usegame(const Saved& g);
+
 // The file's text for the current game, and the check of a file's text.
 std::string savetext();
 std::optional<Saved> parsesave(std::string_view text);

@@ -227,6 +227,16 @@ bool ReplacingFile::commit() {
     return sync_folder(target_) && closed;
 }
 
+bool ReplacingFile::commit_unsynced() {
+    if (!file_ || std::ferror(file_) || std::fflush(file_) != 0 ||
+        std::rename(temp_.c_str(), target_.c_str()) != 0) {
+        discard();
+        return false;
+    }
+    temp_.clear();
+    return std::fclose(std::exchange(file_, nullptr)) == 0;
+}
+
 // ---- locks ----
 
 namespace {

@@ -70,6 +70,11 @@ public:
     bool sync();
     // Syncs, closes and renames; false on any failure, the target untouched.
     bool commit();
+    // Closes and renames without waiting for the disk: for a write made in
+    // the middle of one of the program's waits (a browser tab going away),
+    // where nothing may wait, and which the host stores on its own. A
+    // failure still leaves the target untouched.
+    bool commit_unsynced();
 
 private:
     void discard();

@@ -203,6 +203,8 @@ struct Machine {
     bool close_requested = false;
     void (*outside_end)(int code) = nullptr;  // signals.h
     bool (*unsaved_work)() = nullptr;         // signals.h
+    void (*keeper)() = nullptr;               // signals.h
+    bool put_away = false;                    // the host put the program away since it last asked
     bool ending = false;                 // an end from outside is under way
     bool display_lost = false;           // the window system is gone: nothing may touch it
     bool screen_dirty = true;            // the framebuffer or the DAC changed since the last present

@@ -3,6 +3,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "platform/dos.h"
@@ -60,6 +61,19 @@ bool unsaved_work() {
     const Machine& m = machine();
     return !m.ending && m.unsaved_work && m.unsaved_work();
 }
+
+void set_keeper(Keeper keep) { machine().keeper = keep; }
+
+void put_away() {
+    Machine& m = machine();
+    if (m.ending) return;
+    m.put_away = true;
+    if (m.keeper) m.keeper();
+}
+
+bool put_away_noted() { return machine().put_away; }
+
+bool take_put_away() { return std::exchange(machine().put_away, false); }
 
 void end_from_outside(int code) {
     Machine& m = machine();

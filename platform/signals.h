@@ -41,6 +41,20 @@ using UnsavedWork = bool (*)();
 void set_unsaved_work(UnsavedWork check);
 bool unsaved_work();
 
+// The host may go away without a further word (a browser tab hidden,
+// frozen or closing, which the browser may discard unseen): the program's
+// keeper saves what a sudden end would lose, at once, without drawing or
+// waiting, since the host calls it from the middle of one of the program's
+// waits. The program is told too, once, that it is out of sight: a running
+// game pauses.
+using Keeper = void (*)();
+void set_keeper(Keeper keep);
+// Called by the host; does nothing once an end is under way.
+void put_away();
+// Whether the host put the program away since it last asked; the asking takes the note.
+bool put_away_noted();
+bool take_put_away();
+
 // Ends the program at once with this exit code, through the outside end.
 // Runs once: an ending noted meanwhile changes nothing.
 [[noreturn]] void end_from_outside(int code);

@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "game/keptgame.h"
+
+#include <cstdio>
+#include <optional>
+
+#include "game/fallix.h"
+#include "game/game.h"
+#include "game/savegame.h"
+#include "platform/dos.h"
+#include "platform/files.h"
+
+namespace game {
+
+namespace {
+
+// As the saved game: a larger file is no game of ours.
+constexpr size_t kept_read_limit = 16 * 1024;
+
+}  // namespace
+
+bool keepgame() {
+    if (st.level == 0 || gameloop.over) {
+        dropkept();
+        return false;
+    }
+    platform::ReplacingFile out(kept_file);
+    if (!out.stream()) return false;
+    const std::string text = savetext();
+    return std::fwrite(text.data(), 1, text.size(), out.stream()) == text.size() && out.commit_unsynced();
+}
+
+void dropkept() { platform::erase_file(kept_file); }
+
+bool resumegame() {
+    // Missing, too large or no game: whatever stands under the name goes.
+    const std::optional<std::string> text = platform::read_small_file(kept_file, kept_read_limit);
+    const std::optional<Saved> g = text ? parsesave(*text) : std::nullopt;
+    if (!g) {
+        dropkept();
+        return false;
+    }
+    usegame(*g);
+    return true;
+}
+
+}  // namespace game
