@@ -17,10 +17,20 @@ namespace {
 // As the saved game: a larger file is no game of ours.
 constexpr size_t kept_read_limit = 16 * 1024;
 
+// A game not yet begun, its board empty and no points scored, loses
+// nothing when it goes: the next start deals a new one.
+bool begun() {
+    if (st.high > 0) return true;
+    for (int r = 1; r <= zmax; ++r)
+        for (int c = 1; c <= smax; ++c)
+            if (st.field[r][c] != 0) return true;
+    return false;
+}
+
 }  // namespace
 
 bool keepgame() {
-    if (st.level == 0 || gameloop.over) {
+    if (st.level == 0 || gameloop.over || !begun()) {
         dropkept();
         return false;
     }

@@ -14,7 +14,8 @@ inline const std::string kept_file = "tumblox.run";
 
 // Writes the running game to tumblox.run at once, without drawing or
 // waiting (the host calls it in the middle of one of the program's waits);
-// false, and no file, when no game runs or the running one has ended.
+// false, and no file, when no game runs, the running one has ended, or it
+// has not begun (an empty board and no points).
 bool keepgame();
 // Removes tumblox.run: the game it held is over.
 void dropkept();

@@ -177,9 +177,9 @@ TEST_F(KeptGame, anEndFromOutsideLeavesTheKeptGame) {
 }
 
 TEST_F(KeptGame, aGameThatEndedIsNotKept) {
-    bool kept_in_box = true, kept_before = false;
-    std::string kept_after;
+    bool kept_in_box = true, kept_before = false, kept_after = true;
     at_start([&] {
+        st.high = 5;
         platform::put_away();  // a game kept earlier, as the hidden tab keeps it
         kept_before = exists(kept_file);
     });
@@ -188,18 +188,15 @@ TEST_F(KeptGame, aGameThatEndedIsNotKept) {
         kept_in_box = exists(kept_file);
         host.key(keys::enter, 100 * ms);
         host.after(2 * second, [&] {
-            platform::put_away();  // the new game after it is one to keep
-            kept_after = read_file(kept_file);
+            platform::put_away();  // the new game after it has not begun: nothing to lose
+            kept_after = exists(kept_file);
         });
         host.key(keys::f5, 2100 * ms);
     });
     EXPECT_EQ(run(), 0);
     EXPECT_TRUE(kept_before);
     EXPECT_FALSE(kept_in_box) << "the game over removed it, and the box keeps none";
-    const std::optional<Saved> g = parsesave(kept_after);
-    ASSERT_TRUE(g);
-    EXPECT_EQ(g->high, 0);
-    EXPECT_FALSE(exists(kept_file)) << "quit";
+    EXPECT_FALSE(kept_after);
 }
 
 }  // namespace

@@ -341,7 +341,8 @@ for (const c of [
   { what: 'the network fails for tumblox.wasm', wasm: route => route.abort('internetdisconnected'),
     says: /loading the program \(tumblox\.wasm\) failed/ },
   { what: 'a preRun throws', breaks: 'preRun', says: /failed \(Error: broken preRun\)/ },
-  { what: 'the folder\'s load throws', breaks: 'folder', says: /opening the game's folder failed \(Error: broken folder\)/ },
+  { what: 'the folder\'s database will not open', breaks: 'folder',
+    says: /opening the game's folder in this browser's storage failed \(it could not be opened: Error: broken folder\)/ },
   { what: 'main never runs', breaks: 'main', says: /starting the program failed \(the program stopped before its first picture\)/ },
 ]) {
   test(`the page says why it did not start when ${c.what}`, async () => {
@@ -352,7 +353,7 @@ for (const c of [
       await page.addInitScript(breaks => {
         const broken = {
           preRun: m => { m.preRun = [() => { throw new Error('broken preRun'); }]; },
-          folder: m => { m.preInit = () => { FS.syncfs = () => { throw new Error('broken folder'); }; }; },
+          folder: () => { IDBFactory.prototype.open = () => { throw new Error('broken folder'); }; },
           main: m => { m.noInitialRun = true; },
         };
         let module;

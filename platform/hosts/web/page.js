@@ -243,6 +243,7 @@ let pictureUp = false, startProblem = false;
 
 function pictureShown() {
   pictureUp = true;
+  showKeyboardOwner();
   document.getElementById('loading').hidden = true;
   keepOffline();
 }
@@ -344,6 +345,31 @@ document.getElementById('upload').addEventListener('change', e => {
   if (file) addFile(file);
 });
 
+// The folder in this browser's storage: what did not load, what was not stored.
+const folderNotes = { load: '', store: '' };
+function showFolderNote(kind, text) {
+  folderNotes[kind] = text;
+  document.getElementById('folder-note').textContent = [folderNotes.load, folderNotes.store].filter(t => t).join(' ');
+}
+
+// ---- The keyboard -------------------------------------------------------
+// While the program runs and the picture does not have the keyboard, the
+// picture says so; a click or a tap on it gives the keyboard back.
+const clickToPlay = document.getElementById('click-to-play');
+let programEnded = false;
+
+function showKeyboardOwner() {
+  clickToPlay.hidden = !pictureUp || programEnded || document.activeElement === screen;
+}
+
+document.addEventListener('focusin', showKeyboardOwner);
+document.addEventListener('focusout', () => setTimeout(showKeyboardOwner, 0));
+clickToPlay.addEventListener('pointerdown', e => {
+  e.preventDefault();  // the click is the keyboard's, not the game's
+  screen.focus({ preventScroll: true });
+  showKeyboardOwner();
+});
+
 // ---- The game controller switch ---------------------------------------
 // Off until the player turns it on, and kept for the next visit: a browser
 // that a page listens to for controllers keeps looking for them.
@@ -373,6 +399,8 @@ padsSwitch.addEventListener('change', () => {
 document.getElementById('restart').addEventListener('click', () => location.reload());
 
 function showClosing(code, lines) {
+  programEnded = true;
+  clickToPlay.hidden = true;
   document.getElementById('closing-text').textContent = lines.join('\n');
   document.getElementById('closing').hidden = false;
   screen.hidden = true;
@@ -387,10 +415,13 @@ window.Module = {
   drawPicture: drawPicture,
   pictureSize: () => [view.w, view.h],
   onFiles: showFiles,
+  onFolderNote: showFolderNote,
   onFirstPicture: pictureShown,
   onStartFailed: startFailed,
   onClose: showClosing,
   onAbort: what => {
+    programEnded = true;
+    clickToPlay.hidden = true;
     if (!pictureUp) return startFailed(described(what));
     showProblem('Tumblox stopped: ' + described(what) +
                 '. Reload the page to start again; the files in the folder are kept.');

@@ -17,6 +17,11 @@
 // gets the browser's own question.
 extern "C" EMSCRIPTEN_KEEPALIVE int tumblox_unsaved_work() { return platform::unsaved_work() ? 1 : 0; }
 
+// Called by the page when the tab is hidden, frozen or closing, in the
+// middle of one of the program's waits: what a discarded tab would lose is
+// kept now, and the game pauses.
+extern "C" EMSCRIPTEN_KEEPALIVE void tumblox_put_away() { platform::put_away(); }
+
 // The page's side of the host lives in host.js (Module.host).
 EM_JS(double, host_local_start_us, (), { return Module.host.localStartUs(); });
 EM_JS(double, host_test_clock_us, (), { return Module.host.testClockUs(); });
