@@ -5,6 +5,7 @@
 mergeInto(LibraryManager.library, {
   fd_sync__deps: ['$SYSCALLS', '$Asyncify'],
   fd_sync__sig: 'ii',
+  fd_sync__async: true,  // newer Emscriptens name the waiting imports so
   fd_sync: function (fd) {
     var eio = 29, ebadf = 8;  // WASI's numbers
     var stream;
