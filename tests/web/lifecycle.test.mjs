@@ -235,6 +235,23 @@ test('a refused write shows "Experts list not saved" after a game over, and the 
   assert.ok(changed(fresh, await settled(page), ...expertsList) > 0, 'the Experts panel shows it');
 });
 
+test('a refused write shows "Game not saved" after F4, and the game plays on', async () => {
+  const page = await newTab(await profile(refusingPuts));
+  await open(page);
+  const game = await settled(page);
+  await page.evaluate(() => { window.refusePuts = true; });
+  await page.keyboard.press('F4');
+  await page.waitForFunction(() => /did not store .*tumblox\.sav.*QuotaExceededError/.test(document.getElementById('folder-note').textContent));
+  const message = await settled(page);
+  assert.ok(changed(game, message, 220, 200, 420, 280) > 500, 'a message box in the middle');
+  await page.keyboard.press('Enter');  // its OK
+  assert.equal(changed(game, await settled(page)), 0, 'the game as it was');
+  await page.evaluate(() => { window.refusePuts = false; });
+  await page.keyboard.press('F4');
+  await page.waitForFunction(() => document.getElementById('folder-note').textContent === '');
+  assert.equal(changed(game, await settled(page)), 0, 'stored this time: no message');
+});
+
 // An Experts list as the game writes it, and two entries of no shape a file
 // of the folder has, put in the database before the start.
 async function putEntries(page) {
