@@ -126,8 +126,10 @@ Module.host = (function () {
         console.warn('Tumblox: the folder could not be saved', why);
         for (const p of paths) changed.add(p);
         keepUnstored();
-        folderNote('store', `This browser did not store ${paths.map(baseName).join(', ')} (${why.name || why}); ` +
-                   'the next change tries again.');
+        // Named as the file panel lists them: a writer's hidden temporary names are none of the player's.
+        const names = paths.map(baseName).filter(n => plainName(n) === n);
+        folderNote('store', `This browser did not store ${names.join(', ') || "the folder's changes"} ` +
+                   `(${why.name || why}); the next change tries again.`);
       } else if (changed.size === 0 && storingNow.size === 0) {
         forgetUnstored();
         folderNote('store', '');
