@@ -12,6 +12,7 @@
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/graph.h"
+#include "platform/replay.h"
 #include "platform/signals.h"
 #include "toolkit/controls/menu.h"
 #include "toolkit/editor/help.h"
@@ -85,7 +86,7 @@ void setupgame() {
     cfg.helpfile = "tumblox.hlp";
     readhigh();
     showhigh();
-    seedrandom(clockseed());
+    seedrandom(platform::run_seed(clockseed()));
     initsound();
     setkeyrate(0, 3);
     drawmenubar();

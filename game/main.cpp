@@ -6,7 +6,7 @@
 
 #include "game/entry.h"
 #include "game/options.h"
-#include "platform/machine.h"
+#include "game/run.h"
 #include "platform/hosts/desktop.h"
 #include "platform/signals.h"
 #include "toolkit/screen/startup.h"
@@ -14,9 +14,13 @@
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (const auto code = game::answer_option(args, stdout)) return *code;
+    const game::RunOptions run = game::run_options(args);
+    if (!run.error.empty()) {
+        std::fprintf(stderr, "tumblox: %s (tumblox --help says more)\n", run.error.c_str());
+        return 2;
+    }
     platform::install_signal_handlers();
-    platform::reset(platform::desktop_host());
-    platform::machine().args = args;
+    if (const auto code = game::begin_run(run, platform::desktop_host(), std::cerr)) return *code;
     toolkit::startup();
     game::entry();
 }

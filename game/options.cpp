@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "game/options.h"
 
+#include <charconv>
+
 namespace game {
 
 namespace {
 
 constexpr const char* usage =
-    "Usage: tumblox [--help | --version]\n"
+    "Usage: tumblox [--help | --version | --record FILE | --replay FILE [--speed N]]\n"
     "Tumblox, a falling-block puzzle on a 16-colour screen.\n"
     "\n"
     "The program plays in the folder it is started in; the installed command\n"
@@ -15,8 +17,14 @@ constexpr const char* usage =
     "list, the saved game, photos and printouts stay there between runs.\n"
     "Other arguments are ignored.\n"
     "\n"
-    "  --help     show this text and leave\n"
-    "  --version  show the version and leave\n"
+    "  --help           show this text and leave\n"
+    "  --version        show the version and leave\n"
+    "  --record FILE    play as usual and keep the run in FILE (a new file),\n"
+    "                   to be watched again with --replay\n"
+    "  --replay FILE    play the run kept in FILE back; Esc twice stops it. It\n"
+    "                   plays in a temporary folder and prints the final score,\n"
+    "                   level and hashes of the screen and of the files written\n"
+    "  --speed N        replay N times as fast (1 to 100)\n"
     "\n"
     "The keys are in the game's help text (F1) and in \"man 6 tumblox\".\n";
 
@@ -32,6 +40,37 @@ std::optional<int> answer_option(const std::vector<std::string>& args, std::FILE
         return std::nullopt;
     }
     return std::fflush(out) == 0 && !std::ferror(out) ? 0 : 1;
+}
+
+RunOptions run_options(const std::vector<std::string>& args) {
+    RunOptions o;
+    bool speed_given = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const bool takes_value = a == "--record" || a == "--replay" || a == "--speed";
+        if (!takes_value) {
+            o.params.push_back(a);
+            continue;
+        }
+        if (i + 1 >= args.size() || args[i + 1].empty()) {
+            o.error = a + " needs a value";
+            return o;
+        }
+        const std::string& v = args[++i];
+        if (a == "--speed") {
+            auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), o.speed);
+            if (ec != std::errc{} || p != v.data() + v.size() || !(o.speed >= 1 && o.speed <= 100)) {
+                o.error = "--speed takes a number from 1 to 100, not \"" + v + "\"";
+                return o;
+            }
+            speed_given = true;
+        } else {
+            (a == "--record" ? o.record : o.replay) = v;
+        }
+    }
+    if (!o.record.empty() && !o.replay.empty()) o.error = "a run is either recorded or replayed, not both";
+    else if (speed_given && o.replay.empty()) o.error = "--speed is for --replay";
+    return o;
 }
 
 }  // namespace game

@@ -4,6 +4,7 @@
 #include "platform/input.h"
 #include "platform/machine.h"
 #include "platform/poll.h"
+#include "platform/replay.h"
 
 namespace platform {
 
@@ -36,14 +37,18 @@ int64_t repeat_interval_us(int rate_code) {
     return static_cast<int64_t>((8 + a) * (1 << b) * 4170);
 }
 
-void key_press(uint8_t scan, int bios) {
+void key_press(uint8_t scan, int bios) { host_input({HostInput::press, scan, bios}); }
+void key_text(uint8_t character) { host_input({HostInput::text, character}); }
+void key_release(uint8_t scan) { host_input({HostInput::release, scan}); }
+
+void take_key_press(uint8_t scan, int bios) {
     Machine& m = machine();
     m.kbd.lastscan = scan & 0x7F;
     if (bios >= 0) store(static_cast<uint16_t>(bios));
     start_repeat(scan & 0x7F, bios);
 }
 
-void key_text(uint8_t character) {
+void take_key_text(uint8_t character) {
     Keyboard& k = machine().kbd;
     int scan = k.held_scan >= 0 ? k.held_scan : 0;
     int word = scan << 8 | character;
@@ -51,7 +56,7 @@ void key_text(uint8_t character) {
     if (k.held_scan >= 0) k.held_word = word;
 }
 
-void key_release(uint8_t scan) {
+void take_key_release(uint8_t scan) {
     Keyboard& k = machine().kbd;
     k.lastscan = static_cast<uint8_t>((scan & 0x7F) | 0x80);
     if (k.held_scan == (scan & 0x7F)) k.held_scan = k.held_word = -1;

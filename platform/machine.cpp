@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/files.h"
+#include "platform/replay.h"
 #include "platform/signals.h"
 
 namespace platform {
@@ -64,6 +65,7 @@ Machine& machine() { return the_machine; }
 void reset(Host& host) {
     ignore_write_signals();
     release_claims();  // a new run of the program holds no file yet
+    end_run();         // nor records or replays anything yet
     the_machine = Machine{};
     the_machine.host = &host;
 }

@@ -159,6 +159,10 @@ struct Sound {
     size_t staged_from = 0;              // of which queued already
     int64_t stalled_pending_us = -1;     // what a device that stopped taking still held; -1: none stopped
     bool device_took = false;            // the host saw the device take samples (Host::audio_wakes)
+    // Each sound takes its own length on the machine's clock and the device
+    // only hears it: a recorded or replayed run must not depend on the
+    // device's pace, which the file does not hold.
+    bool clocked = false;
     // The sampled sound being collected.
     std::vector<uint8_t> run;            // its bytes so far
     size_t run_played = 0;               // of which played (or their time passed)

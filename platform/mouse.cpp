@@ -5,6 +5,7 @@
 
 #include "platform/input.h"
 #include "platform/machine.h"
+#include "platform/replay.h"
 
 namespace platform {
 
@@ -138,23 +139,27 @@ ButtonReport mouse_releases(int button) {
     return r;
 }
 
-void mouse_move(int x, int y) {
+void mouse_move(int x, int y) { host_input({HostInput::move, x, y}); }
+
+void mouse_button(int button, bool down, int64_t at_us) { host_input({HostInput::button, button, down, at_us}); }
+
+void mouse_button(int button, bool down) { mouse_button(button, down, machine().host->event_time_us()); }
+
+void request_close() { host_input({HostInput::close}); }
+
+void take_mouse_move(int x, int y) {
     Machine& m = machine();
     m.mouse.x = std::clamp(x, 0, screen_width - 1);
     m.mouse.y = std::clamp(y, 0, screen_height - 1);
     if (m.mouse.counter >= 0) m.pointer_dirty = true;
 }
 
-void mouse_button(int button, bool down, int64_t at_us) {
+void take_mouse_button(int button, bool down, int64_t at_us) {
     Mouse& mo = machine().mouse;
     if (button < 0 || button >= mouse_buttons) return;  // a button the PC mouse does not have
     mo.queue.push_back({button, down, mo.x, mo.y, at_us});
     ++machine().input_arrivals;
 }
-
-void mouse_button(int button, bool down) { mouse_button(button, down, machine().host->event_time_us()); }
-
-void request_close() { machine().close_requested = true; }
 
 void invalidate_screen() {
     machine().screen_dirty = true;

@@ -8,6 +8,7 @@
 
 #include "platform/dos.h"
 #include "platform/machine.h"
+#include "platform/replay.h"
 
 namespace platform {
 
@@ -91,9 +92,15 @@ void display_lost() {
 }
 
 void check_signals() {
-    if (noted == 0 || machine().ending) return;
+    if (machine().ending) return;
+    if (noted == 0) {
+        // A replay ends where the recorded run's signal ended it.
+        if (const int sig = replayed_signal()) end_from_outside(128 + sig);
+        return;
+    }
     const int sig = noted;
     noted = 0;
+    record_signal(sig);
     end_from_outside(128 + sig);
 }
 

@@ -198,7 +198,7 @@ void begin_sound() {
     s.silent = !audible();
     s.start_us = m.host->now_us();
     s.own_us = 0;
-    if (s.silent) return;
+    if (s.silent || s.clocked) return;
     device_rate();
     s.lead_us = m.host->audio_pending_us();
     // Still stopped: what it held then it holds now. An empty queue shows
@@ -213,6 +213,11 @@ void play(std::span<const float> wave, int64_t own_us) {
     Sound& s = machine().snd;
     begin_sound();
     s.own_us += own_us;
+    if (s.clocked) {
+        if (!s.silent && !wave.empty()) machine().host->queue_audio(wave.data(), wave.size());
+        wait_until(s.start_us + s.own_us);
+        return;
+    }
     if (!s.silent) {
         s.staged.insert(s.staged.end(), wave.begin(), wave.end());
         feed(false);
@@ -225,6 +230,11 @@ void play(std::span<const float> wave, int64_t own_us) {
 void end_sound() {
     Sound& s = machine().snd;
     if (!s.open) return;
+    if (s.clocked) {
+        wait_until(s.start_us + s.own_us);
+        s.open = false;
+        return;
+    }
     feed(true);
     if (!s.silent) wait_for_room();
     if (s.silent) wait_until(s.start_us + s.own_us);

@@ -10,6 +10,7 @@
 #include "platform/graph.h"
 #include "platform/machine.h"
 #include "platform/mouse.h"
+#include "platform/replay.h"
 #include "platform/signals.h"
 #include "toolkit/screen/ending.h"
 #include "toolkit/screen/settings.h"
@@ -127,6 +128,7 @@ std::string working_name(const std::string& name) {
 }
 
 void bye() {
+    platform::keep_final_screen();
     if (params().empty() && !cfg.faststartc) closing_animation();
     closegraph();
     console_writeln("Have a nice day !");
