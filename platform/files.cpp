@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/files.h"
+#include "platform/replay.h"
 
 #include <fcntl.h>
 #ifndef TUMBLOX_WITHOUT_PNG
@@ -68,6 +69,7 @@ bool write_own_file(const std::string& path, std::string_view text) {
         written = n > 0;
         if (written) done += static_cast<std::size_t>(n);
     }
+    note_written(path);
     return ::close(fd) == 0 && written;
 }
 
@@ -223,6 +225,7 @@ bool ReplacingFile::commit() {
         return false;
     }
     temp_.clear();
+    note_written(target_);
     bool closed = std::fclose(std::exchange(file_, nullptr)) == 0;
     return sync_folder(target_) && closed;
 }
@@ -382,6 +385,7 @@ bool rename_over(const std::string& temp, const std::string& to) {
     struct stat st{};
     if (::lstat(temp.c_str(), &st) == 0) ::unlink(temp.c_str());
     renamed(temp, to, true);
+    note_written(to);
     return sync_folder(to);
 }
 

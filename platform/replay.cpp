@@ -13,7 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <map>
+#include <set>
 #include <sstream>
 
 #include "platform/files.h"
@@ -198,8 +198,7 @@ struct Run {
     Host* real = nullptr;
     int fd = -1;                           // the recording
     bool write_failed = false;
-    std::string path;                      // the recording's name, kept out of the files' hash
-    ino_t inode = 0;
+    std::string path;                      // the recording's name
     std::vector<HostInput> batch;          // recording: the inputs of the look under way
     int64_t stamp_tick = -1;               // the tick of the last input noted
     int stamp_order = 0;                   // and how many it had
@@ -208,7 +207,7 @@ struct Run {
     double speed = 1;
     std::string home;                      // replaying: where it began, and its folder
     std::string folder;
-    std::map<std::string, uint64_t> found; // the folder's files as the run found them
+    std::set<std::string> written;         // the files the run wrote, by the names it gave them
     RunSummary summary = nullptr;
     std::string final_line;
     int escapes = 0;
@@ -220,15 +219,6 @@ struct Run {
 
 Run run;
 
-uint64_t file_hash(const fs::path& p, bool& ok) {
-    std::ifstream f(p, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    ok = static_cast<bool>(f) || f.eof();
-    const std::string bytes = s.str();
-    return fnv1a(bytes.data(), bytes.size());
-}
-
 std::optional<std::string> whole_file(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
     if (!f) return std::nullopt;
@@ -237,28 +227,11 @@ std::optional<std::string> whole_file(const std::string& path) {
     return s.str();
 }
 
-// Regular files of the current folder but the recording, by name.
-std::map<std::string, uint64_t> folder_files() {
-    std::map<std::string, uint64_t> found;
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(".", ec)) {
-        std::error_code ec2;
-        if (!e.is_regular_file(ec2)) continue;
-        struct stat st {};
-        if (::stat(e.path().c_str(), &st) == 0 && run.fd >= 0 && st.st_ino == run.inode) continue;
-        bool ok = false;
-        const uint64_t h = file_hash(e.path(), ok);
-        if (ok) found[e.path().filename().string()] = h;
-    }
-    return found;
-}
-
-// The files the run made or changed, each name and its bytes, in name order.
+// The files the run wrote, each name and its bytes as they are now, in name
+// order; one it wrote and then removed (a working file) counts for nothing.
 uint64_t written_files_hash() {
     uint64_t h = fnv1a(nullptr, 0);
-    for (const auto& [name, hash] : folder_files()) {
-        auto was = run.found.find(name);
-        if (was != run.found.end() && was->second == hash) continue;
+    for (const std::string& name : run.written) {
         const auto bytes = whole_file(name);
         if (!bytes) continue;
         h = fnv1a(name.data(), name.size(), h);
@@ -528,6 +501,10 @@ uint64_t fnv1a(const void* data, size_t size, uint64_t hash) {
     return hash;
 }
 
+void note_written(const std::string& path) {
+    if (run.mode != Mode::plain) run.written.insert(path);
+}
+
 void keep_final_screen() {
     if (run.mode != Mode::plain) run.final_screen = machine().gfx.screen;
 }
@@ -585,12 +562,9 @@ std::string start_recording(const std::string& path, const std::string& version,
     // A recording never replaces a file: the one there may be a good one.
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) return path + ": " + std::strerror(errno);
-    struct stat st {};
-    ::fstat(fd, &st);
     run.mode = Mode::recording;
     run.fd = fd;
     run.path = path;
-    run.inode = st.st_ino;
     run.rec.start_us = run.real->now_us();
     the_run_host.start(run.rec.start_us);
     machine().snd.clocked = true;
@@ -606,7 +580,6 @@ std::string start_recording(const std::string& path, const std::string& version,
         if (auto bytes = read_small_file(name, largest_player_file))
             write_line(std::string("data ") + name + " " + std::to_string(bytes->size()) + " " +
                        hex16(fnv1a(bytes->data(), bytes->size())));
-    run.found = folder_files();
     return run.write_failed ? path + ": cannot be written" : "";
 }
 
@@ -642,7 +615,6 @@ std::string start_replay(Recording recording, double speed) {
     run.mode = Mode::replaying;
     run.rec = std::move(recording);
     run.speed = speed;
-    run.found = folder_files();
     machine().snd.clocked = true;
     machine().args = run.rec.options;
     the_run_host.start(run.rec.start_us);

@@ -132,6 +132,10 @@ int replayed_signal();
 // A signal ends the run: a recording notes it.
 void record_signal(int sig);
 
+// The program wrote the file path (files.cpp): the final line's hash is of
+// the files a run wrote, as they are at its end.
+void note_written(const std::string& path);
+
 // The screen as the program leaves it, before the closing that every run
 // ends with alike: the one the final line's hash is of.
 void keep_final_screen();
