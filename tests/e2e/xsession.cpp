@@ -129,7 +129,10 @@ void Session::start_program(const std::string& program) {
         unsetenv("SDL_VIDEODRIVER");
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         for (const auto& [name, value] : environment_) setenv(name.c_str(), value.c_str(), 1);
-        execl(program.c_str(), program.c_str(), nullptr);
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const std::string& a : arguments_) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
         _exit(127);
     }
 }
@@ -138,7 +141,11 @@ Session::Session(const std::string& program) : Session(program, {}, [](const std
 
 Session::Session(const std::string& program, Environment environment,
                  const std::function<void(const std::string&)>& prepare)
-    : environment_(std::move(environment)) {
+    : Session(program, {}, std::move(environment), prepare) {}
+
+Session::Session(const std::string& program, std::vector<std::string> arguments, Environment environment,
+                 const std::function<void(const std::string&)>& prepare)
+    : environment_(std::move(environment)), arguments_(std::move(arguments)) {
     if (!have("Xvfb") || !have("xdotool") || !have("xwd") || !have("xwdtopnm")) return;
     folder_ = (fs::temp_directory_path() / ("tumblox-e2e-" + std::to_string(getpid()))).string();
     fs::remove_all(folder_);

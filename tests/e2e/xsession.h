@@ -44,6 +44,9 @@ public:
     // what it needs into its folder.
     using Environment = std::vector<std::pair<std::string, std::string>>;
     Session(const std::string& program, Environment environment, const std::function<void(const std::string&)>& prepare);
+    // The same with arguments for the program.
+    Session(const std::string& program, std::vector<std::string> arguments, Environment environment,
+            const std::function<void(const std::string&)>& prepare);
     ~Session();
     bool started() const { return window_ != 0; }
     const std::string& folder() const { return folder_; }
@@ -87,6 +90,7 @@ private:
     bool start_display();
     void start_program(const std::string& program);
     Environment environment_;
+    std::vector<std::string> arguments_;
     int display_ = 0;
     long xvfb_pid_ = 0, program_pid_ = 0;
     unsigned long window_ = 0;
