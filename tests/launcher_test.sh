@@ -39,7 +39,7 @@ answers() {
 answers --version
 [ "$out" = "Tumblox $version" ] || fail "--version said: $out"
 answers --help
-printf '%s\n' "$out" | head -1 | grep -qx 'Usage: tumblox \[--help | --version\]' || fail "--help said: $out"
+printf '%s\n' "$out" | head -1 | grep -qx 'Usage: tumblox \[--help | --version | --record FILE | --replay FILE \[--speed N\]\]' || fail "--help said: $out"
 for word in TUMBLOX_HOME XDG_DATA_HOME --version "man 6 tumblox"; do
     printf '%s\n' "$out" | grep -qF -- "$word" || fail "--help does not mention $word: $out"
 done
@@ -69,4 +69,10 @@ holds_data "$dir/elsewhere"
 rm -rf "$dir/home/.local/share/tumblox"
 play XDG_DATA_HOME=relative/path
 holds_data "$dir/home/.local/share/tumblox"
-echo "ok: the launcher answers --help and --version, plays in the player's folder and keeps what is there"
+# --record FILE goes on with FILE named from where the launcher was started:
+# the run (ended here by the missing display) is kept there, to its end.
+mkdir -p "$dir/caller"
+(cd "$dir/caller" && env -i HOME="$dir/home" PATH=/usr/bin:/bin "$launcher" --record run.tbr </dev/null >/dev/null 2>&1)
+[ "$(head -1 "$dir/caller/run.tbr" 2>/dev/null)" = "Tumblox replay 1" ] || fail "--record run.tbr made no recording beside the caller"
+tail -1 "$dir/caller/run.tbr" | grep -q ' end 1$' || fail "the recording does not end with the run's end: $(tail -1 "$dir/caller/run.tbr")"
+echo "ok: the launcher answers --help and --version, plays in the player's folder and keeps what is there, and hands a recording's file on"

@@ -43,7 +43,7 @@ answers() {
 answers --version
 printf '%s\n' "$out" | grep -qx 'Tumblox [0-9][0-9.]*' || fail "--version said: $out"
 answers --help
-[ "$(printf '%s\n' "$out" | head -1)" = 'Usage: tumblox [--help | --version]' ] || fail "--help said: $out"
+[ "$(printf '%s\n' "$out" | head -1)" = 'Usage: tumblox [--help | --version | --record FILE | --replay FILE [--speed N]]' ] || fail "--help said: $out"
 echo "ok: --help and --version answer without a display"
 
 refused "Tumblox: cannot open the display :$free - is DISPLAY set?" DISPLAY=":$free"
