@@ -24,7 +24,7 @@ constexpr const char* usage =
     "  --replay FILE    play the run kept in FILE back; Esc twice stops it. It\n"
     "                   plays in a temporary folder and prints the final score,\n"
     "                   level and hashes of the screen and of the files written\n"
-    "  --speed N        replay N times as fast (1 to 100)\n"
+    "  --speed N        replay N times as fast (a whole number, 1 to 100)\n"
     "\n"
     "The keys are in the game's help text (F1) and in \"man 6 tumblox\".\n";
 
@@ -58,8 +58,10 @@ RunOptions run_options(const std::vector<std::string>& args) {
         }
         const std::string& v = args[++i];
         if (a == "--speed") {
-            auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), o.speed);
-            if (ec != std::errc{} || p != v.data() + v.size() || !(o.speed >= 1 && o.speed <= 100)) {
+            int n = 0;
+            auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+            o.speed = n;
+            if (ec != std::errc{} || p != v.data() + v.size() || n < 1 || n > 100) {
                 o.error = "--speed takes a number from 1 to 100, not \"" + v + "\"";
                 return o;
             }

@@ -843,3 +843,17 @@ Module.host = (function () {
     saveFolder: saveFolder,
   };
 })();
+
+// ?replay=NAME plays the recorded run NAME of the game's folder back, as
+// "tumblox --replay NAME" does, and ?speed=N as fast (1 to 100): NAME is a
+// plain name of the folder, never a path, or the page plays as usual.
+(function () {
+  if (typeof location !== 'object') return;
+  const query = new URLSearchParams(location.search);
+  const name = query.get('replay');
+  if (name === null || !/^[A-Za-z0-9_][A-Za-z0-9._-]{0,63}$/.test(name)) return;
+  const args = ['--replay', name];
+  const speed = query.get('speed');
+  if (speed !== null && /^[1-9][0-9]{0,2}$/.test(speed)) args.push('--speed', speed);
+  Module.arguments = args;
+})();

@@ -314,8 +314,25 @@ function showFiles(files) {
     size.className = 'size';
     size.textContent = f.size;
     item.append(link, size);
+    if (f.name.endsWith('.tbr')) item.append(replayButton(f.name));
     list.append(item);
   }
+}
+
+// A recorded run (tumblox --record) is played back by the page started
+// again on it; the page going away ends the game under way as closing it does.
+function replayButton(name) {
+  const button = document.createElement('button');
+  button.type = 'button';
+  button.className = 'replay';
+  button.textContent = 'Replay';
+  button.title = `Watch the run recorded in ${name}`;
+  button.addEventListener('click', () => {
+    const query = new URLSearchParams(location.search);
+    query.set('replay', name);
+    location.search = query.toString();
+  });
+  return button;
 }
 
 // A browser that saves a second download of a name adds a number to it
