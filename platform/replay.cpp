@@ -484,6 +484,11 @@ void RunHost::halt(int code) {
         real->halt(0);
         __builtin_unreachable();
     }
+    // Cut after its last input: the run ends by itself there, as far as the file goes.
+    if (run.rec.cut && run.next == run.rec.inputs.size())
+        finish(replay_cut, "line " + std::to_string(run.rec.last_line) +
+                               ": the recording stops here, cut short; the run ended (code " + std::to_string(code) +
+                               ") at tick " + std::to_string(tick_of(now_ - run.rec.start_us)));
     const int line = run.next < run.rec.inputs.size() ? run.rec.inputs[run.next].line : run.rec.last_line;
     finish(replay_refused, "line " + std::to_string(line) + ": the replay went another way: the program ended (code " +
                                std::to_string(code) + ") at tick " + std::to_string(tick_of(now_ - run.rec.start_us)));
@@ -711,7 +716,6 @@ ReadResult read_recording(const std::string& text, const std::string& version) {
             last_tick = tick, last_order = order, last_look = input.look, last_us = input.us;
             if (w[3] == "end") {
                 rec.end = input;
-                rec.end_code = in->a;
             } else {
                 rec.inputs.push_back(input);
             }

@@ -85,7 +85,6 @@ struct Recording {
     };
     std::vector<Input> inputs;
     std::optional<Input> end;  // its in.a: the exit code
-    int end_code = 0;
     int last_line = 0;      // the last whole line read
     bool cut = false;       // no end line: a run that was cut short (a crash, a power cut)
 };

@@ -253,6 +253,12 @@ const Refusal refusals[] = {
          return t.substr(0, t.find("\n31.1 ") + 6);
      },
      replay_cut, "replay: line 22: the recording stops here, cut short"},
+    {"cut before its end line",
+     [] {
+         const std::string t = kept_text("photo");
+         return t.substr(0, t.rfind(" end ") == std::string::npos ? t.size() : t.rfind('\n', t.size() - 2) + 1);
+     },
+     replay_cut, "replay: line 26: the recording stops here, cut short"},
 };
 
 class RefusedReplay : public Replay, public testing::WithParamInterface<Refusal> {};
