@@ -37,6 +37,7 @@ constexpr const char* player_files[] = {"tumblox.hi1", "tumblox.hi2", "tumblox.s
 constexpr const char* data_files[] = {"tumblox.hlp", "tumblox1", "tumblox2", "tumblox3",
                                       "tumblox4",    "tumblox5", "tumblox6"};
 constexpr size_t largest_player_file = 1 << 20;
+constexpr size_t largest_written_file = size_t{256} << 20;
 // Esc twice within this much real time stops a replay.
 constexpr int64_t esc_twice_us = 2'000'000;
 
@@ -219,20 +220,14 @@ struct Run {
 
 Run run;
 
-std::optional<std::string> whole_file(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) return std::nullopt;
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
 // The files the run wrote, each name and its bytes as they are now, in name
 // order; one it wrote and then removed (a working file) counts for nothing.
 uint64_t written_files_hash() {
     uint64_t h = fnv1a(nullptr, 0);
     for (const std::string& name : run.written) {
-        const auto bytes = whole_file(name);
+        // A regular file only, opened without waiting: whatever took its name
+        // since (a pipe, say) must not hold the end up.
+        const auto bytes = read_small_file(name, largest_written_file);
         if (!bytes) continue;
         h = fnv1a(name.data(), name.size(), h);
         h = fnv1a("", 1, h);
