@@ -20,7 +20,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     platform::install_signal_handlers();
-    if (const auto code = game::begin_run(run, platform::desktop_host(), std::cerr)) return *code;
+    std::string why_not;
+    if (const auto code = game::begin_run(run, platform::desktop_host(), why_not)) {
+        std::fprintf(stderr, "%s\n", why_not.c_str());
+        return *code;
+    }
     toolkit::startup();
     game::entry();
 }

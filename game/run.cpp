@@ -17,22 +17,22 @@ constexpr size_t largest_replay = size_t{256} << 20;
 
 std::string run_summary() { return "score " + std::to_string(st.high) + " level " + std::to_string(st.level); }
 
-std::optional<int> begin_run(const RunOptions& o, platform::Host& host, std::ostream& err) {
+std::optional<int> begin_run(const RunOptions& o, platform::Host& host, std::string& why_not) {
     platform::set_run_summary(run_summary);
     if (!o.replay.empty()) {
         const auto text = platform::read_small_file(o.replay, largest_replay);
         if (!text) {
-            err << "replay: " << o.replay << ": cannot be read (no such file, not a plain file, or too large)\n";
+            why_not = "replay: " + o.replay + ": cannot be read (no such file, not a plain file, or too large)";
             return platform::replay_refused;
         }
         auto r = platform::read_recording(*text, TUMBLOX_VERSION);
         if (!r.recording) {
-            err << "replay: " << r.error << '\n';
+            why_not = "replay: " + r.error;
             return platform::replay_refused;
         }
         platform::reset(platform::run_host(host));
         if (const auto why = platform::start_replay(std::move(*r.recording), o.speed); !why.empty()) {
-            err << "replay: " << why << '\n';
+            why_not = "replay: " + why;
             return platform::replay_refused;
         }
         return std::nullopt;
@@ -42,7 +42,7 @@ std::optional<int> begin_run(const RunOptions& o, platform::Host& host, std::ost
         platform::machine().args = o.params;
         if (const auto why = platform::start_recording(o.record, TUMBLOX_VERSION, o.params); !why.empty()) {
             platform::end_run();
-            err << "tumblox: cannot record: " << why << '\n';
+            why_not = "tumblox: cannot record: " + why;
             return 1;
         }
         return std::nullopt;

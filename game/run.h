@@ -4,17 +4,18 @@
 #pragma once
 
 #include <optional>
-#include <ostream>
+#include <string>
 
 #include "game/options.h"
 #include "platform/host.h"
 
 namespace game {
 
-// Resets the machine onto host and begins the run; the exit code, with
-// the reason on err, when it cannot begin (a replay file refused, a
-// recording that cannot be made).
-std::optional<int> begin_run(const RunOptions& options, platform::Host& host, std::ostream& err);
+// Resets the machine onto host and begins the run; the exit code, with the
+// line that says why in why_not, when it cannot begin (a replay file
+// refused, a recording that cannot be made). A string, not a stream: the
+// web page's program links no iostreams.
+std::optional<int> begin_run(const RunOptions& options, platform::Host& host, std::string& why_not);
 
 // The game's part of the line a recorded or replayed run ends with.
 std::string run_summary();

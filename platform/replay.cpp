@@ -12,9 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 #include "platform/files.h"
 #include "platform/machine.h"
@@ -81,8 +79,13 @@ std::optional<std::string> unescaped(std::string_view text) {
 
 std::vector<std::string> words_of(const std::string& line) {
     std::vector<std::string> w;
-    std::istringstream in(line);
-    for (std::string s; in >> s;) w.push_back(s);
+    for (size_t at = 0; at < line.size();) {
+        const size_t start = line.find_first_not_of(" \t\r\v\f", at);
+        if (start == std::string::npos) break;
+        const size_t end = std::min(line.find_first_of(" \t\r\v\f", start), line.size());
+        w.push_back(line.substr(start, end - start));
+        at = end;
+    }
     return w;
 }
 
@@ -600,9 +603,10 @@ std::string start_replay(Recording recording, double speed) {
     run.home = fs::current_path().string();
     run.folder = tmpl;
     auto put = [](const std::string& name, const std::string& bytes) {
-        std::ofstream f(fs::path(run.folder) / name, std::ios::binary);
-        f << bytes;
-        return static_cast<bool>(f);
+        std::FILE* f = std::fopen((fs::path(run.folder) / name).c_str(), "wb");
+        if (!f) return false;
+        const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+        return std::fclose(f) == 0 && written;
     };
     bool ok = true;
     for (const auto& [name, bytes] : data) ok = put(name, bytes) && ok;

@@ -43,11 +43,9 @@ protected:
 
     // The program's whole run under the options, to its end.
     Ended run_with(const game::RunOptions& options) {
-        std::ostringstream err;
         Ended e;
-        if (auto code = game::begin_run(options, host, err)) {
+        if (auto code = game::begin_run(options, host, e.err)) {
             e.code = *code;
-            e.err = err.str();
             return e;
         }
         start_toolkit();
@@ -309,8 +307,8 @@ TEST_F(Replay, aRecordingKeepsEveryInputAsItGoes) {
     });
     game::RunOptions o;
     o.record = "crashed.tbr";
-    std::ostringstream err;
-    ASSERT_FALSE(game::begin_run(o, host, err)) << err.str();
+    std::string why_not;
+    ASSERT_FALSE(game::begin_run(o, host, why_not)) << why_not;
     start_toolkit();
     EXPECT_THROW(game::entry(), std::runtime_error);
     const std::string text = read_file("crashed.tbr");

@@ -32,7 +32,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     static platform::HeadlessHost host;
-    if (const auto code = game::begin_run(run, host, std::cerr)) return *code;
+    std::string why_not;
+    if (const auto code = game::begin_run(run, host, why_not)) {
+        std::cerr << why_not << '\n';
+        return *code;
+    }
     try {
         toolkit::startup();
         game::entry();
