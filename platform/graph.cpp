@@ -288,6 +288,26 @@ void getimage(int x1, int y1, int x2, int y2, uint8_t* image) {
     }
 }
 
+namespace {
+
+// An image's bytes onto the screen, each kept to the sixteen colours, eight
+// at a time: the byte loop, which a build at -O2 leaves as it is (the image
+// might overlap the screen, for all the compiler knows), took five times as
+// long.
+void copy_colours(uint8_t* to, const uint8_t* from, int n) {
+    constexpr uint64_t low_nibbles = 0x0F0F0F0F0F0F0F0Full;
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t eight;
+        std::memcpy(&eight, from + i, sizeof eight);
+        eight &= low_nibbles;
+        std::memcpy(to + i, &eight, sizeof eight);
+    }
+    for (; i < n; ++i) to[i] = from[i] & 15;
+}
+
+}  // namespace
+
 void putimage(int x, int y, const uint8_t* image) {
     ImageHeader h;
     std::memcpy(&h, image, sizeof h);
@@ -300,8 +320,7 @@ void putimage(int x, int y, const uint8_t* image) {
     uint8_t* screen = g().screen.data();
     for (int sy = top; sy <= bottom; ++sy) {
         const uint8_t* from = in + (sy - y - v.y1) * h.width + (left - x - v.x1);
-        uint8_t* to = screen + sy * screen_width;
-        for (int sx = left; sx <= right; ++sx) to[sx] = *from++ & 15;
+        copy_colours(screen + sy * screen_width + left, from, right - left + 1);
     }
     touched(left, top, right, bottom);
 }

@@ -67,6 +67,35 @@ protected:
     }
 };
 
+// An image goes back as it was taken, every byte kept to the sixteen
+// colours, whatever its width, and only within the viewport when it clips.
+TEST_F(Draw, putimageKeepsSixteenColoursAndTheViewportsClip) {
+    struct Case {
+        int width, x, clip_right;  // clip_right < 0: the whole screen
+    };
+    for (auto c : std::initializer_list<Case>{
+             {1, 0, -1}, {7, 3, -1}, {8, 5, -1}, {12, 632, -1}, {17, 101, -1}, {220, 410, -1}, {23, 50, 60}, {16, 8, 8}}) {
+        SCOPED_TRACE(testing::Message() << "width " << c.width << " at " << c.x << ", clip " << c.clip_right);
+        platform::setviewport(0, 0, 639, 479, true);
+        boxcol(0, 0, 639, 479, 1);
+        platform::setviewport(0, 0, c.clip_right < 0 ? 639 : c.clip_right, 479, c.clip_right >= 0);
+        const int h = 3;
+        std::vector<uint8_t> image(platform::imagesize(0, 0, c.width - 1, h - 1));
+        platform::getimage(0, 0, c.width - 1, h - 1, image.data());  // for its header
+        const size_t header = image.size() - static_cast<size_t>(c.width * h);
+        for (size_t i = header; i < image.size(); ++i) image[i] = static_cast<uint8_t>(i * 37 + 0x50);
+        platform::putimage(c.x, 10, image.data());
+        const int right = c.clip_right < 0 ? 639 : c.clip_right;
+        for (int y = 9; y <= 10 + h; ++y)
+            for (int x = 0; x < 640; ++x) {
+                const bool inside = y >= 10 && y < 10 + h && x >= c.x && x < c.x + c.width && x <= right;
+                const size_t i = header + static_cast<size_t>((y - 10) * c.width + (x - c.x));
+                ASSERT_EQ(pixel(x, y), inside ? (image[i] & 15) : 1) << "at " << x << ", " << y;
+            }
+    }
+    platform::setviewport(0, 0, 639, 479, true);
+}
+
 TEST_F(Draw, boxcolFillsBothEndsAndNothingForAZeroExtent) {
     boxcol(10, 10, 0, 5, 4);
     boxcol(10, 10, 5, 0, 4);
