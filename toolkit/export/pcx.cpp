@@ -2,6 +2,8 @@
 #include "toolkit/export/pcx.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <optional>
 
 #include "platform/files.h"
@@ -81,6 +83,25 @@ void photo_not_saved(const Viewport& view) {
     setviewport(view.x1, view.y1, view.x2, view.y2, view.clip);
 }
 
+// Two pixels a byte, the left one high: eight pixels at a time where the
+// machine keeps its bytes least significant first, as a build at -O2 leaves
+// the plain loop byte by byte, which took half a photo's time.
+void pack_nibbles(const uint8_t* in, size_t pairs, uint8_t* out) {
+    size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; i + 4 <= pairs; i += 4) {
+            uint64_t eight;
+            std::memcpy(&eight, in + 2 * i, sizeof eight);
+            eight &= 0x0F0F0F0F0F0F0F0Full;
+            uint64_t packed = ((eight << 4) | (eight >> 8)) & 0x00FF00FF00FF00FFull;  // each pair's byte, spaced
+            packed = (packed | packed >> 8) & 0x0000FFFF0000FFFFull;
+            const auto four = static_cast<uint32_t>(packed | packed >> 16);
+            std::memcpy(out + i, &four, sizeof four);
+        }
+    }
+    for (; i < pairs; ++i) out[i] = static_cast<uint8_t>((in[2 * i] & 15) << 4 | (in[2 * i + 1] & 15));
+}
+
 }  // namespace
 
 std::string pcx_name(const std::string& typed) {
@@ -126,9 +147,7 @@ void pcx_scanline(int y, uint8_t mode, std::vector<uint8_t>& line) {
     const uint8_t* in = pixels.data();
     if (bits_per_pixel(mode) == 4) {
         line.resize(width / 2);
-        uint8_t* out = line.data();
-        for (size_t i = 0; i < width / 2; ++i)
-            out[i] = static_cast<uint8_t>((in[2 * i] & 15) << 4 | (in[2 * i + 1] & 15));
+        pack_nibbles(in, width / 2, line.data());
         return;
     }
     line.assign(width / 8, 0);
