@@ -7,26 +7,26 @@
 # seconds: the processor time of all the program's threads, read in
 # nanoseconds from /proc; and beside it their wake-ups a second (the times
 # one of them slept and was woken: its voluntary context switches), which the
-# load of the machine hardly moves. Goals (bench/run.sh): paused and with a
+# load of the machine hardly moves; build/bench/x_input reads them every
+# 20 ms, so that a thread that ends meanwhile counts too. Goals (bench/run.sh): paused and with a
 # menu open no wake-up and at most 0.01 % (a millisecond in the ten seconds);
 # playing at level 1 at most 10 wake-ups a second and 0.15 % (half as much
 # again as when the goals were set: no peer does the game's work).
-# Usage: bench/idle_cost.sh [path/to/tumblox]   (needs Xvfb and xdotool)
+# Usage: bench/idle_cost.sh [path/to/tumblox]   (needs Xvfb, xdotool and
+#   build/bench/x_input)
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 program=$(realpath "${1:-$top/build/tumblox}")
 peer="$(dirname "$program")/bench/peer_window"
+xin="$(dirname "$program")/bench/x_input"
+[ -x "$xin" ] || { echo "no $xin (needs libxtst-dev, libxdamage-dev and libxfixes-dev)"; exit 1; }
 . "$top/tools/xsession.sh"
 sleep 1
 
-cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{ns += $1} END {printf "%d", ns}'; }
-wakes() { cat /proc/"$1"/task/*/status | awk '/^voluntary_ctxt_switches/ {n += $2} END {printf "%d", n}'; }
 measure() {
-    before=$(cpu_ns "$2") woken=$(wakes "$2")
-    sleep 10
-    after=$(cpu_ns "$2") woken=$(($(wakes "$2") - woken))
-    awk -v d=$((after - before)) -v w="$woken" -v what="$1" \
-        'BEGIN { printf "%-28s %5.3f %% of one core, %5.1f wake-ups a second\n", what, d / 1e9 / 10 * 100, w / 10 }'
+    "$xin" tally "$2" taken.txt sleep 10
+    awk -v what="$1" '/^cpu_ns:/ {c = $2} /^wakes:/ {w = $2} /^ns:/ {t = $2}
+        END { printf "%-28s %5.3f %% of one core, %5.1f wake-ups a second\n", what, c / t * 100, w / t * 1e9 }' taken.txt
 }
 
 measure "paused, nothing typed:" "$pid"

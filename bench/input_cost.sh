@@ -10,7 +10,8 @@
 # Each share of a core is the processor time of all the program's threads over
 # the stream, read in nanoseconds from /proc; each wake-up a time one of them
 # slept and was woken (its voluntary context switches), a count that the
-# load of the machine hardly moves.
+# load of the machine hardly moves. x_input tally reads them every 20 ms, so
+# that a thread that ends meanwhile (the sound device's) counts too.
 # Goals (bench/run.sh): under keys and with a key held at most 1.2 times the
 # peer's wake-ups and 3 times its share (the game also draws the falls); the
 # blanker at most one wake-up a frame and 0.5 %; start and memory (PSS) at
@@ -30,20 +31,14 @@ xin="$bench/x_input"
 game_keys="Left Right Up"
 letters="a b c d e f g h i j k l m n o p q r s t u v w x y z space"
 
-cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{ns += $1} END {printf "%d", ns}'; }
-wakes() { cat /proc/"$1"/task/*/status | awk '/^voluntary_ctxt_switches/ {n += $2} END {printf "%d", n}'; }
-now_ns() { date +%s%N; }
-
 # measure WHAT PID COMMAND...: the share of a core PID takes while COMMAND
 # runs, and its wake-ups a second; COMMAND's output goes to last.txt.
 measure() {
     what=$1 whom=$2
     shift 2
-    c0=$(cpu_ns "$whom") w0=$(wakes "$whom") t0=$(now_ns)
-    "$@" >last.txt
-    c1=$(cpu_ns "$whom") w1=$(wakes "$whom") t1=$(now_ns)
-    awk -v c=$((c1 - c0)) -v w=$((w1 - w0)) -v t=$((t1 - t0)) -v what="$what" \
-        'BEGIN { printf "%-44s %5.2f %% of one core, %6.1f wake-ups a second\n", what ":", c / t * 100, w / t * 1e9 }'
+    "$xin" tally "$whom" taken.txt "$@" >last.txt
+    awk -v what="$what" '/^cpu_ns:/ {c = $2} /^wakes:/ {w = $2} /^ns:/ {t = $2}
+        END { printf "%-44s %5.2f %% of one core, %6.1f wake-ups a second\n", what ":", c / t * 100, w / t * 1e9 }' taken.txt
 }
 
 # The pixels the game changed for each key of the last measure, from the
@@ -61,6 +56,19 @@ watched() {
     wait "$watcher" || true
 }
 
+# window_of PID NAME: the window called NAME of process PID, once it is
+# there. A start can take seconds on a machine busy with other builds, so the
+# wait is long; a program that ended is said at once.
+window_of() {
+    for i in $(seq 300); do
+        found=$(xdotool search --pid "$1" --name "^$2\$" 2>/dev/null | head -1) && [ -n "$found" ] && { echo "$found"; return; }
+        kill -0 "$1" 2>/dev/null || { echo "the window $2 did not come: its program ended" >&2; exit 1; }
+        sleep 0.1
+    done
+    echo "no window $2 within 30 s" >&2
+    exit 1
+}
+
 end_game() {
     if [ -n "${pid:-}" ]; then
         kill "$pid" 2>/dev/null || true
@@ -76,12 +84,7 @@ fresh_game() {
     end_game
     SDL_AUDIODRIVER=dummy "$program" - >/dev/null 2>&1 &
     pid=$!
-    window=""
-    for i in $(seq 50); do
-        window=$(xdotool search --pid "$pid" --name '^Tumblox$' 2>/dev/null | head -1) && [ -n "$window" ] && break
-        sleep 0.1
-    done
-    [ -n "$window" ] || { echo "no window"; exit 1; }
+    window=$(window_of "$pid" Tumblox)
     xdotool windowfocus --sync "$window"
     sleep 1.5  # past the sound device's quiet second after the first frame
 }
@@ -90,12 +93,7 @@ fresh_game() {
 start_peer() {
     "$peer" "$1" &
     peer_pid=$!
-    pw=""
-    for i in $(seq 50); do
-        pw=$(xdotool search --pid "$peer_pid" --name '^Peer window$' 2>/dev/null | head -1) && [ -n "$pw" ] && break
-        sleep 0.1
-    done
-    [ -n "$pw" ] || { echo "no peer window"; exit 1; }
+    pw=$(window_of "$peer_pid" "Peer window")
     xdotool windowfocus --sync "$pw"
     sleep 1
 }
@@ -113,7 +111,8 @@ playing_at() {
     sleep 0.5
 }
 
-stream() { "$xin" stream 10 "$seconds" 7 "$@"; }
+# The key stream: x_input runs it under its tally, as a program of its own.
+stream="stream 10 $seconds 7"
 
 # against_peer WHAT COMMAND...: the peer under the same COMMAND, redrawing
 # what the game's last measure changed for each key.
@@ -129,14 +128,20 @@ against_peer() {
 
 for level in 1 10 50 100; do
     playing_at "$level"
-    watched "10 keys a second, level $level" "$pid" stream $game_keys
+    watched "10 keys a second, level $level" "$pid" "$xin" $stream $game_keys
     end_game
-    against_peer "10 keys a second, level $level" stream $game_keys
+    against_peer "10 keys a second, level $level" "$xin" $stream $game_keys
 done
 playing_at 50
 watched "a key held, level 50" "$pid" "$xin" hold Left "$seconds"
+sed -n "s/^the server's repeats a second: /the X server's repeats a second, a key held: /p" last.txt
 end_game
 against_peer "a key held, level 50" "$xin" hold Left "$seconds"
+# The same without the X server's repeats: what the game's own rules cost
+# with a key held, its own repeats and the clock's ticks.
+playing_at 50
+measure "a key held, level 50, unrepeated" "$pid" "$xin" hold Left "$seconds" unrepeated
+end_game
 
 fresh_game
 xdotool key ctrl+s
@@ -147,9 +152,9 @@ awk -v s="$seconds" '/^frames:/ {printf "the blanker: %.1f frames a second\n", $
 fresh_game
 xdotool key Escape F1
 sleep 1
-watched "the editor, 10 keys a second typed" "$pid" stream $letters
+watched "the editor, 10 keys a second typed" "$pid" "$xin" $stream $letters
 end_game
-against_peer "the editor, 10 keys a second typed" stream $letters
+against_peer "the editor, 10 keys a second typed" "$xin" $stream $letters
 
 # Key to frame. While pieces fall the frame that counts is the one that shows
 # the key's own move, found within the well's columns of the window.

@@ -212,6 +212,30 @@ def idle_cost_rows():
 section("idle_cost", idle_cost_rows)
 
 
+# With a key held, the X server repeats it to the window (25 a second), and
+# each repeat wakes the program though the game repeats at its own rate: the
+# goal is on what the game's own rules cost, the same hold without the
+# server's repeats; the whole beside the plain window's stands below it.
+own_held_goal = 18.2 + 21.8 + 2 * 23.4  # a clock tick, one of its own repeats, a sound buffer (thread and window)
+
+
+def held_key_rows(keys):
+    what = "a key held, level 50"
+    share, wakes = share_and_wakes(keys, what)
+    peer_share, peer_wakes = share_and_wakes(keys, "peer: " + what)
+    repeats = number(r"the X server's repeats a second, a key held: ([\d.]+)", keys)
+    own_share, own_wakes = share_and_wakes(keys, what + ", unrepeated")
+    peer = "plain window, %s px a key: %.1f a second, %.2f %%" % (
+        format(int(number(re.escape("pixels a key, " + what) + r": (\d+)", keys)), ","), peer_wakes, peer_share)
+    add("under keys: one held, level 50, without the X server's repeats, wake-ups a second", "%.1f" % own_wakes,
+        "<= %.0f" % own_held_goal, "", met=own_wakes <= own_held_goal)
+    add("under keys: one held, level 50, wake-ups a second", "%.1f (%.2f x; %.1f for each of %.0f repeats)" % (
+        wakes, wakes / peer_wakes, (wakes - own_wakes) / repeats, repeats), "", "%s; %.1f for each" % (
+        peer, peer_wakes / repeats))
+    add("under keys: one held, level 50, share of a core", "%.2f %% (%.2f x)" % (share, share / peer_share),
+        "<= 3 x peer", peer, met=share <= 3 * peer_share)
+
+
 def input_cost_rows():
     keys = text("input_cost.txt")
 
@@ -229,7 +253,7 @@ def input_cost_rows():
 
     for level in (1, 10, 50, 100):
         state("under keys: 10 a second, level %d" % level, "10 keys a second, level %d" % level)
-    state("under keys: one held, level 50", "a key held, level 50")
+    held_key_rows(keys)
     state("under keys: the editor, 10 a second typed", "the editor, 10 keys a second typed")
     share, wakes = share_and_wakes(keys, "the blanker")
     frames = number(r"the blanker: ([\d.]+) frames a second", keys)
@@ -290,14 +314,20 @@ print("game waits for the next clock tick (starttime) waits for it, up to 55 ms;
 print("during a sound waits for the sound to end, as sounds play to their end before the game")
 print("goes on. While pieces fall, the frame that counts is the one that shows the key's move.")
 print()
-print("Wake-ups are the times one of a program's threads slept and was woken. With a key held")
-print("the X server repeats the key 25 times a second, and each repeat wakes the window though the")
-print("game ignores it (it repeats at its own rate, 21.8 a second): SDL asks for the window's key")
-print("presses, and the server repeats them to every client alike; only X Input's raw key events")
-print("come without repeats, and SDL reads no keys from those. The plain window redraws on those")
-print("repeats; the game wakes for its own repeats and the clock's ticks besides. A frame no longer")
-print("waits for the X server's answer (a small change goes as plain image requests); the plain")
-print("window keeps SDL's present, which waits for it.")
+print("Wake-ups are the times one of a program's threads slept and was woken, read every 20 ms,")
+print("so that a thread that ends meanwhile (the sound device's, which rests a second after the last")
+print("sound) counts too. The plain window plays no sound; while the game's sounds play, the sound")
+print("device's thread wakes for each buffer (23 a second) and the window for each of its takes.")
+print("With a key held the X server repeats the key 25 times a second, and each repeat wakes the")
+print("window though the game ignores it (it repeats at its own rate, 21.8 a second), twice as a rule:")
+print("for the key, and for the notice of the property SDL sets on the window for every key press")
+print("(_NET_WM_USER_TIME), as it does in the plain window. SDL asks for the window's key presses and")
+print("the server repeats them to every client alike; only X Input's raw key events come without")
+print("repeats, and SDL reads no keys from those. So the goal is on what the game's own rules cost,")
+print("the same hold without the server's repeats: at most a wake-up for each clock tick (18.2 a second),")
+print("each of its own repeats (21.8) and each sound buffer (twice 23.4). A frame no longer waits")
+print("for the X server's answer (a small change goes as plain image requests); the plain window keeps")
+print("SDL's present, which waits for it.")
 print()
 skipped = [f for f, *_ in rows if f.endswith(": skipped")]
 print("%d figures with a goal: %d met, %d missed" % (sum(1 for *_, m in rows if m is not None),

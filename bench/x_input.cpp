@@ -4,11 +4,15 @@
 // game and its peer get the same key stream and are timed the same way.
 //
 //   x_input stream RATE SECONDS SEED KEY...  random KEYs (keysym names), RATE a second
-//   x_input hold KEY SECONDS                 one key held down
+//   x_input hold KEY SECONDS [unrepeated]    one key held down (unrepeated: the
+//                                            X server's autorepeat off meanwhile)
 //                                            (both print "presses: N", the presses
-//                                            the focused window got)
+//                                            the focused window got; hold also the
+//                                            server's repeats a second)
 //   x_input latency WINDOW COUNT KEY...      key to frame: each KEY in turn, then the
 //                                            milliseconds until WINDOW's pixels change
+//   x_input tally PID FILE COMMAND [ARG...]  runs COMMAND and writes into FILE what
+//                                            process PID's threads took meanwhile
 //   x_input start NAME PROGRAM [ARG...]      exec to the first picture in the window
 //                                            called NAME, and the program's memory then
 //   x_input watch WINDOW SECONDS             the frames WINDOW shows meanwhile, and
@@ -19,6 +23,12 @@
 //                                            columns X1 and X2 reaches past that of the
 //                                            falls before it, on the key's side
 //
+// tally writes "cpu_ns: C", "wakes: W" and "ns: T": the processor time of
+// all PID's threads in nanoseconds (from schedstat), the times they slept and
+// were woken (their voluntary context switches) and the time COMMAND took;
+// then "thread NAME: W wakes" for each name of thread.
+// The threads are read every 20 ms, so that one that ends meanwhile (a sound
+// device's, which rests a second after the last sound) still counts.
 // latency prints "key to frame: median M ms, 90th percentile P ms (N keys)";
 // start prints "start: T ms", "memory: K kB" (resident) and "pss: K kB" (its
 // proportional share of what it maps, the libraries shared with other
@@ -30,6 +40,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xdamage.h>
 #include <X11/extensions/Xfixes.h>
+#include <dirent.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -41,6 +52,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <random>
 #include <string>
 #include <thread>
@@ -105,17 +117,26 @@ int stream(Display* d, int argc, char** argv) {
 }
 
 // Also says how many presses the window got: the first and the server's
-// own repeats, at its repeat delay and rate.
-int hold(Display* d, char** argv) {
+// own repeats, at its repeat delay and rate. With "unrepeated" the server
+// repeats no key meanwhile (its autorepeat off, as it was again after): what
+// a held key costs a program without the repeats that come from below it.
+int hold(Display* d, int argc, char** argv) {
     KeyCode k = keycode(d, argv[2]);
     const double ms = std::atof(argv[3]) * 1000;
+    const bool unrepeated = argc > 4 && !std::strcmp(argv[4], "unrepeated");
+    XKeyboardState before;
+    XGetKeyboardControl(d, &before);
+    if (unrepeated) XAutoRepeatOff(d);
     send_key(d, k, true);
     sleep_ms(ms);
     send_key(d, k, false);
+    if (unrepeated && before.global_auto_repeat == AutoRepeatModeOn) XAutoRepeatOn(d);
     XSync(d, False);
     unsigned delay = 660, interval = 40;
     XkbGetAutoRepeatRate(d, XkbUseCoreKbd, &delay, &interval);
-    std::printf("presses: %ld\n", 1 + (ms > delay ? static_cast<long>((ms - delay) / std::max(1u, interval)) : 0));
+    const long repeats = unrepeated || ms <= delay ? 0 : static_cast<long>((ms - delay) / std::max(1u, interval));
+    const double rate = unrepeated ? 0 : 1000.0 / std::max(1u, interval);
+    std::printf("presses: %ld\nthe server's repeats a second: %.1f\n", 1 + repeats, rate);
     return 0;
 }
 
@@ -226,6 +247,70 @@ long proc_kb(pid_t pid, const char* table, const char* field) {
     for (std::string line; std::getline(status, line);)
         if (line.compare(0, n, field) == 0) return std::atol(line.c_str() + n);
     return -1;
+}
+
+// What one thread has taken so far: processor nanoseconds and wake-ups.
+struct Taken {
+    long long cpu_ns = 0, wakes = 0;
+    std::string name;
+};
+
+bool read_thread(const std::string& task, Taken& t) {
+    std::ifstream sched(task + "/schedstat"), status(task + "/status"), comm(task + "/comm");
+    if (!(sched >> t.cpu_ns)) return false;
+    std::getline(comm, t.name);
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0) t.wakes = std::atoll(line.c_str() + 24);
+    return true;
+}
+
+// Every thread of the process now, by thread id; a thread seen before keeps
+// its last figures when it has ended since.
+void read_threads(pid_t pid, std::map<long, Taken>& threads) {
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* dir = opendir(tasks.c_str());
+    if (!dir) return;
+    while (const dirent* e = readdir(dir)) {
+        if (e->d_name[0] == '.') continue;
+        Taken t;
+        if (read_thread(tasks + "/" + e->d_name, t)) threads[std::atol(e->d_name)] = t;
+    }
+    closedir(dir);
+}
+
+int tally(char** argv) {
+    const pid_t whom = static_cast<pid_t>(std::atol(argv[2]));
+    std::map<long, Taken> before, after;
+    read_threads(whom, before);
+    after = before;
+    const auto start = Clock::now();
+    const pid_t command = fork();
+    if (command == 0) {
+        execvp(argv[4], argv + 4);
+        _exit(127);
+    }
+    if (command < 0) return 2;
+    int status = 0;
+    while (waitpid(command, &status, WNOHANG) == 0) {
+        read_threads(whom, after);
+        sleep_ms(20);
+    }
+    read_threads(whom, after);
+    const double ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+    Taken sum;
+    std::map<std::string, long long> wakes_by_name;
+    for (const auto& [tid, t] : after) {
+        const auto was = before.find(tid);
+        const Taken from = was == before.end() ? Taken{} : was->second;
+        sum.cpu_ns += t.cpu_ns - from.cpu_ns, sum.wakes += t.wakes - from.wakes;
+        wakes_by_name[t.name] += t.wakes - from.wakes;
+    }
+    std::FILE* out = std::fopen(argv[3], "w");
+    if (!out) return 2;
+    std::fprintf(out, "cpu_ns: %lld\nwakes: %lld\nns: %.0f\n", sum.cpu_ns, sum.wakes, ns);
+    for (const auto& [name, wakes] : wakes_by_name) std::fprintf(out, "thread %s: %lld wakes\n", name.c_str(), wakes);
+    std::fclose(out);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
 
 int start(Display* d, char** argv) {
@@ -346,15 +431,19 @@ int watch(Display* d, char** argv) {
 
 int main(int argc, char** argv) {
     const std::string what = argc > 1 ? argv[1] : "";
+    if (what == "tally") {  // no display needed
+        if (argc < 5) return 2;
+        return tally(argv);
+    }
     const int needs = what == "stream" ? 6 : what == "hold" ? 4 : what == "latency" ? 5 : what == "start" ? 4 : what == "watch" ? 4 : what == "moved" ? 6 : 99;
     if (argc < needs) {
-        std::fprintf(stderr, "usage: x_input stream|hold|latency|start|watch|moved ... (see the source)\n");
+        std::fprintf(stderr, "usage: x_input stream|hold|latency|start|watch|moved|tally ... (see the source)\n");
         return 2;
     }
     Display* d = XOpenDisplay(nullptr);
     if (!d) return 2;
     int code = what == "stream" ? stream(d, argc, argv)
-               : what == "hold" ? hold(d, argv)
+               : what == "hold" ? hold(d, argc, argv)
                : what == "latency" ? latency(d, argc, argv)
                : what == "watch"   ? watch(d, argv)
                : what == "moved"   ? moved(d, argv)
