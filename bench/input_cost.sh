@@ -39,6 +39,9 @@ measure() {
     "$xin" tally "$whom" taken.txt "$@" >last.txt
     awk -v what="$what" '/^cpu_ns:/ {c = $2} /^wakes:/ {w = $2} /^ns:/ {t = $2}
         END { printf "%-44s %5.2f %% of one core, %6.1f wake-ups a second\n", what ":", c / t * 100, w / t * 1e9 }' taken.txt
+    # and each thread's share of them, by its name
+    awk -v what="$what" '/^ns:/ {t = $2} /^thread / {n = $(NF - 1); name = substr($0, 8, length($0) - 7 - length(": " n " wakes")); list = list sprintf("%s %.1f, ", name, n / t * 1e9)}
+        END { sub(/, $/, "", list); printf "  wake-ups by thread, %s: %s\n", what, list }' taken.txt
 }
 
 # The pixels the game changed for each key of the last measure, from the
@@ -57,16 +60,17 @@ watched() {
 }
 
 # window_of PID NAME: the window called NAME of process PID, once it is
-# there. A start can take seconds on a machine busy with other builds, so the
-# wait is long; a program that ended is said at once.
+# there; none (and false) when the program ended first or none came within
+# 30 s (a start can take seconds on a machine busy with other builds).
 window_of() {
     for i in $(seq 300); do
         found=$(xdotool search --pid "$1" --name "^$2\$" 2>/dev/null | head -1) && [ -n "$found" ] && { echo "$found"; return; }
-        kill -0 "$1" 2>/dev/null || { echo "the window $2 did not come: its program ended" >&2; exit 1; }
+        state=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null || echo gone)
+        case $state in Z | X | gone) echo "the window $2 did not come: its program ended" >&2; return 1 ;; esac
         sleep 0.1
     done
     echo "no window $2 within 30 s" >&2
-    exit 1
+    return 1
 }
 
 end_game() {
@@ -84,16 +88,21 @@ fresh_game() {
     end_game
     SDL_AUDIODRIVER=dummy "$program" - >/dev/null 2>&1 &
     pid=$!
-    window=$(window_of "$pid" Tumblox)
+    window=$(window_of "$pid" Tumblox) || exit 1
     xdotool windowfocus --sync "$window"
     sleep 1.5  # past the sound device's quiet second after the first frame
 }
 
 # The peer, drawing PIXELS on each key (0: the whole window), focused.
 start_peer() {
-    "$peer" "$1" &
-    peer_pid=$!
-    pw=$(window_of "$peer_pid" "Peer window")
+    for try in 1 2; do
+        "$peer" "$1" &
+        peer_pid=$!
+        pw=$(window_of "$peer_pid" "Peer window") && break
+        kill "$peer_pid" 2>/dev/null || true
+        wait "$peer_pid" 2>/dev/null || echo "the peer ended with exit code $? (try $try)" >&2
+        [ "$try" -lt 2 ] || exit 1
+    done
     xdotool windowfocus --sync "$pw"
     sleep 1
 }

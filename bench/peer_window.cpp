@@ -37,13 +37,19 @@ int main(int argc, char** argv) {
     // and no joystick thread.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        SDL_Log("peer_window: no video: %s", SDL_GetError());
+        return 1;
+    }
     SDL_Rect usable{0, 0, 640, 480};
     SDL_GetDisplayUsableBounds(0, &usable);
     const int scale = SDL_max(1, SDL_min(usable.w / 640, usable.h / 480));
     SDL_Window* window = SDL_CreateWindow("Peer window", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * scale,
                                           480 * scale, SDL_WINDOW_RESIZABLE);
-    if (!window) return 1;
+    if (!window) {
+        SDL_Log("peer_window: no window: %s", SDL_GetError());
+        return 1;
+    }
     int keys = 0;
     draw(window, 0, 0);
     for (SDL_Event event; SDL_WaitEvent(&event);) {
