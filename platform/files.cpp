@@ -389,6 +389,24 @@ bool rename_over(const std::string& temp, const std::string& to) {
     return sync_folder(to);
 }
 
+namespace {
+
+// The whole of in written to out, which then replaces its target.
+bool copied(InputFile& in, ReplacingFile& out) {
+    std::vector<char> chunk(64 * 1024);
+    while (std::size_t got = std::fread(chunk.data(), 1, chunk.size(), in.stream()))
+        if (std::fwrite(chunk.data(), 1, got, out.stream()) != got) return false;
+    return !std::ferror(in.stream()) && out.commit();
+}
+
+}  // namespace
+
+bool copy_file(const std::string& from, const std::string& to) {
+    InputFile in(from);
+    ReplacingFile out(to);
+    return in.is_open() && out.stream() && copied(in, out);
+}
+
 bool keep_copy(const std::string& from, const std::string& to) {
     fs::path path(to);
     if (path.filename().empty()) return false;
@@ -399,11 +417,7 @@ bool keep_copy(const std::string& from, const std::string& to) {
     if (std::optional<std::string> temp = temp_link(from, path)) return rename_over(*temp, to);
     // Where the file system has no links: a copy that replaces to when complete.
     ReplacingFile out(to);
-    if (!out.stream()) return false;
-    std::vector<char> chunk(64 * 1024);
-    while (std::size_t got = std::fread(chunk.data(), 1, chunk.size(), in.stream()))
-        if (std::fwrite(chunk.data(), 1, got, out.stream()) != got) return false;
-    return !std::ferror(in.stream()) && out.commit();
+    return out.stream() && copied(in, out);
 }
 
 // ---- print screen ----
@@ -479,10 +493,23 @@ std::optional<std::string> followed(const std::string& typed) {
     return std::nullopt;  // a loop of links
 }
 
-bool regular_or_missing(const std::string& path) {
+FileKind kind_of(const std::string& path) {
     struct stat st{};
-    if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT;
-    return S_ISREG(st.st_mode);
+    if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? FileKind::missing : FileKind::other;
+    return S_ISREG(st.st_mode) ? FileKind::regular : FileKind::other;
+}
+
+bool regular_or_missing(const std::string& path) { return kind_of(path) != FileKind::other; }
+
+bool same_file(const std::string& a, const std::string& b) {
+    struct stat sa{}, sb{};
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+bool read_only(const std::string& path) {
+    struct stat st{};
+    return ::stat(path.c_str(), &st) == 0 && ((st.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0);
 }
 
 }  // namespace platform

@@ -87,9 +87,21 @@ private:
 // replaces that file and keeps the link. Nothing for a loop of links or a
 // link that cannot be read.
 std::optional<std::string> followed(const std::string& typed);
+// What stands under a name itself, a link not followed: anything but a
+// regular file (a link, a folder, a device, one that cannot be looked at)
+// is other.
+enum class FileKind { missing, regular, other };
+FileKind kind_of(const std::string& path);
 // Nothing stands under the name, or a regular file, not through a link: what
 // a typed name may be written to once followed.
 bool regular_or_missing(const std::string& path);
+// Two names of one existing file, links followed (a text and the editor's
+// working file, say).
+bool same_file(const std::string& a, const std::string& b);
+// A file its owner keeps from writing, or this user may not write, though
+// the folder would let a new file take its name (the superuser too is held
+// to the file's mode). False for a name under which nothing stands.
+bool read_only(const std::string& path);
 
 // A second name of the file from, under a fresh temporary name beside to
 // (".name.XXXXXX", the pattern whose leftovers every write of to removes);
@@ -101,6 +113,10 @@ std::optional<std::string> link_beside(const std::string& from, const std::strin
 // the temporary name is removed too. A claim on temp goes with the file to
 // its new name.
 bool rename_over(const std::string& temp, const std::string& to);
+
+// Makes to a complete copy of the regular file from through a ReplacingFile,
+// never a second name of it. False, with to as it was, when it cannot.
+bool copy_file(const std::string& from, const std::string& to);
 
 // Makes to a complete copy of the regular file from, in one step (a second
 // name for it, or a copy through a ReplacingFile where links do not work).

@@ -17,6 +17,7 @@
 
 #include "platform/files.h"
 #include "platform/ports.h"
+#include "platform/recordfile.h"
 #include "tests/support.h"
 
 namespace {
@@ -50,8 +51,29 @@ TEST_F(Files, onlyRegularFilesWithinTheLimitAreRead) {
         c.make();
         EXPECT_EQ(platform::read_small_file("f", 16), c.want);
         EXPECT_EQ(platform::InputFile("f").is_open(), c.opens);
+        EXPECT_EQ(platform::RecordFile(1).open("f"), c.opens);
     }
     fs::remove_all("f");
+}
+
+// The editor's working file is the file under its name, never one a link
+// leads to; a record that stands there only in part reads as a failure.
+TEST_F(Files, aRecordFileIsTheFileItselfAndMovesWholeRecords) {
+    std::ofstream("f", std::ios::binary) << "abcdefg";
+    fs::create_symlink("f", "link");
+    EXPECT_FALSE(platform::RecordFile(3).open("link"));
+    platform::RecordFile file(3);
+    ASSERT_TRUE(file.open("f"));
+    EXPECT_EQ(file.size(), 7);
+    std::string two(6, '\0');
+    EXPECT_TRUE(file.read(0, two.data(), 2));
+    EXPECT_EQ(two, "abcdef");
+    EXPECT_FALSE(file.read(2, two.data(), 1));
+    EXPECT_TRUE(file.resize(1));
+    EXPECT_TRUE(file.write(1, "xyz", 1));
+    EXPECT_TRUE(file.sync());
+    EXPECT_TRUE(file.close());
+    EXPECT_EQ(platform::read_small_file("f", 100), "abcxyz");
 }
 
 TEST_F(Files, aFileThatCannotBeReadDoesNotOpen) {
@@ -87,10 +109,12 @@ TEST_F(Files, everyFileTheProgramHoldsIsClosedOnExec) {
     platform::InputFile in("f");
     platform::ReplacingFile out("g");
     platform::PortFile port;
+    platform::RecordFile records(1);
+    ASSERT_TRUE(records.open("f"));
     ASSERT_TRUE(in.is_open());
     ASSERT_NE(out.stream(), nullptr);
     ASSERT_TRUE(port.open("LPT1"));
-    EXPECT_EQ(open_fds().size(), before.size() + 3);
+    EXPECT_EQ(open_fds().size(), before.size() + 4);
     EXPECT_TRUE(inherited_since(before).empty());
 }
 

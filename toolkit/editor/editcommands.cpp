@@ -1,15 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The editor's commands print, save and find.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <filesystem>
 #include <optional>
-#include <system_error>
-#include <vector>
 
 #include "platform/dos.h"
 #include "platform/files.h"
@@ -143,53 +136,12 @@ void Run::save() {
 
 namespace {
 
-namespace fs = std::filesystem;
+using platform::FileKind;
 
-// The file a typed name stands for: saving through a link writes the file it
-// names and keeps the link.
-std::optional<fs::path> followed(const std::string& typed) {
-    if (auto name = platform::followed(typed)) return fs::path(*name);
-    return std::nullopt;
-}
+// The last part of a path, the file's own name: empty for a folder's name ending in "/".
+std::string name_part(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
-enum class Kind { missing, regular, other };
-
-Kind kind_of(const fs::path& p) {
-    struct stat st{};
-    if (::lstat(p.c_str(), &st) != 0) return errno == ENOENT ? Kind::missing : Kind::other;
-    return S_ISREG(st.st_mode) ? Kind::regular : Kind::other;
-}
-
-// A file its owner keeps from writing, or this user may not write: saving
-// over it is refused as editors refuse it, though the folder would let a
-// new file take its name (the superuser too is held to the file's mode).
-bool read_only(const fs::path& p) {
-    struct stat st{};
-    return ::stat(p.c_str(), &st) == 0 && ((st.st_mode & 0222) == 0 || ::access(p.c_str(), W_OK) != 0);
-}
-
-bool synced(std::FILE* f) { return std::fflush(f) == 0 && ::fsync(::fileno(f)) == 0 && !std::ferror(f); }
-
-// A second name of the target's file under a temporary name beside the
-// backup: renamed onto the backup name, it replaces the old backup in one
-// step, so that either the old backup or the new one stands there.
-std::optional<fs::path> temp_link(const fs::path& target, const fs::path& backup) {
-    if (auto temp = platform::link_beside(target.string(), backup.string())) return fs::path(*temp);
-    return std::nullopt;
-}
-
-// Where links cannot be made, the backup is a complete copy, put in place by a rename.
-bool copy_backup(const fs::path& target, const fs::path& backup) {
-    platform::InputFile in(target.string());
-    platform::ReplacingFile out(backup.string());
-    if (!in.is_open() || !out.stream()) return false;
-    std::vector<char> block(65536);
-    for (std::size_t got; (got = std::fread(block.data(), 1, block.size(), in.stream())) > 0;)
-        if (std::fwrite(block.data(), 1, got, out.stream()) != got) return false;
-    return !std::ferror(in.stream()) && out.commit();
-}
-
-std::string shown(const fs::path& p) { return p.filename().string().substr(0, 30); }
+std::string shown(const std::string& path) { return name_part(path).substr(0, 30); }
 
 }  // namespace
 
@@ -201,28 +153,29 @@ std::string shown(const fs::path& p) { return p.filename().string().substr(0, 30
 // nothing when it is done.
 std::string Run::write_text(const std::string& typed) {
     std::string cannot = "Cannot save " + typed.substr(0, 30);
-    auto target = followed(dir + typed);
+    // Saving through a link writes the file it names and keeps the link.
+    auto target = platform::followed(dir + typed);
     if (!target) return cannot;
-    Kind kind = kind_of(*target);
-    if (kind == Kind::other || target->filename().empty()) return cannot + " - not a file";
-    std::error_code ec;
-    if (kind == Kind::regular && fs::equivalent(*target, working, ec))
+    FileKind kind = platform::kind_of(*target);
+    if (kind == FileKind::other || name_part(*target).empty()) return cannot + " - not a file";
+    if (kind == FileKind::regular && platform::same_file(*target, working))
         return shown(*target) + " is the working file";
     // Its lines past those loaded, or the ends of its long lines, are not in
     // the editor: writing it would lose them.
-    if (kind == Kind::regular && (partial || lines_cut) && fs::equivalent(*target, dir + loaded, ec))
+    if (kind == FileKind::regular && (partial || lines_cut) && platform::same_file(*target, dir + loaded))
         return cannot + (partial ? " - loaded in part" : " - long lines cut");
-    if (kind == Kind::regular && read_only(*target)) return cannot + " - read-only";
-    fs::path backup = *target;
-    std::string last = backup.filename().string();
+    // Refused as editors refuse it.
+    if (kind == FileKind::regular && platform::read_only(*target)) return cannot + " - read-only";
+    std::string backup = *target;
+    std::string last = name_part(backup);
     // A name ending in "b" is its own backup name: it is saved without one.
-    bool backs_up = kind == Kind::regular && last.back() != 'b';
+    bool backs_up = kind == FileKind::regular && last.back() != 'b';
     if (backs_up) {
         last.back() = 'b';
-        backup.replace_filename(last);
-        if (kind_of(backup) == Kind::other) return cannot + " - " + shown(backup) + " is not a file";
+        backup.replace(backup.size() - last.size(), last.size(), last);
+        if (platform::kind_of(backup) == FileKind::other) return cannot + " - " + shown(backup) + " is not a file";
     }
-    platform::ReplacingFile out(target->string());
+    platform::ReplacingFile out(*target);
     std::FILE* f = out.stream();
     if (!f) return cannot;
     // The records are read and the text written a few hundred lines at a time.
@@ -235,13 +188,17 @@ std::string Run::write_text(const std::string& typed) {
         }
         if (wf.failed() || std::fwrite(block.data(), 1, block.size(), f) != block.size()) return cannot;
     }
-    if (wf.failed() || !synced(f)) return cannot;
+    if (wf.failed() || !out.sync()) return cannot;
     platform::stop_point(platform::StopPoint::replacement_written);
+    // A second name of the old file under a temporary name beside the
+    // backup, renamed onto the backup name, replaces the old backup in one
+    // step: either the old backup or the new one stands there. Where links
+    // cannot be made, the backup is a complete copy, put in place by a rename.
     if (backs_up) {
-        if (auto temp = temp_link(*target, backup)) {
+        if (auto temp = platform::link_beside(*target, backup)) {
             platform::stop_point(platform::StopPoint::backup_linked);
-            if (!platform::rename_over(temp->string(), backup.string())) return cannot;
-        } else if (!copy_backup(*target, backup)) {
+            if (!platform::rename_over(*temp, backup)) return cannot;
+        } else if (!platform::copy_file(*target, backup)) {
             return cannot;
         }
     }

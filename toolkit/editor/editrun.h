@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/recordfile.h"
+#include "toolkit/editor/editor.h"
+
 namespace toolkit::edit {
 
 // The most lines a text is loaded with: the window's top line and the scroll
@@ -92,8 +95,7 @@ public:
     void clear_failure() { failed_ = false; }
 
 private:
-    bool transfer(bool writing, int32_t index, char* data, std::size_t records);
-    int fd_ = -1;
+    platform::RecordFile file_{edit_record_size};
     std::string name_;     // what the file stands under now, when this object made it
     std::string path_;     // the name a built file gets when it is finished
     int32_t records_ = 0;

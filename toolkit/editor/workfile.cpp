@@ -1,11 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The editor's working file of fixed 81-byte records, and the text reader.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/files.h"
@@ -54,7 +50,7 @@ namespace {
 // buffers whatever the length of the text.
 constexpr int32_t chunk_records = 512;
 constexpr std::size_t append_records = 1024;
-constexpr off_t record_bytes = edit_record_size;
+constexpr int64_t record_bytes = edit_record_size;
 
 void to_record(const std::string& line, char* r) {
     std::size_t len = std::min(line.size(), edit_line_length);
@@ -73,18 +69,15 @@ std::string from_record(const char* r) {
 bool WorkFile::reuse(const std::string& path) {
     close();
     name_.clear();
-    int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat st{};
+    if (!file_.open(path)) return false;
     // Only a file of whole records, at least one, is a working file of ours:
     // an empty one was left by a run that ended before it loaded anything.
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0 || st.st_size % record_bytes != 0 ||
-        st.st_size / record_bytes > INT32_MAX) {
-        ::close(fd);
+    int64_t size = file_.size();
+    if (size == 0 || size % record_bytes != 0 || size / record_bytes > INT32_MAX) {
+        file_.close();
         return false;
     }
-    fd_ = fd;
-    records_ = static_cast<int32_t>(st.st_size / record_bytes);
+    records_ = static_cast<int32_t>(size / record_bytes);
     failed_ = false;
     return true;
 }
@@ -115,27 +108,23 @@ bool WorkFile::build(const std::string& path) {
     if (claim == platform::Claim::taken && !elsewhere_) {
         platform::erase_unclaimed(path);
         // The claimed file itself, emptied of what a killed build left in it.
-        fd_ = ::open(name_.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-        if (fd_ >= 0 && ::ftruncate(fd_, 0) != 0) {
-            ::close(fd_);
-            fd_ = -1;
-        }
+        if (file_.open(name_) && !file_.resize(0)) file_.close();
     }
-    if (fd_ < 0) {
+    if (!file_.is_open()) {
         if (claim == platform::Claim::taken) platform::erase_unclaimed(name_);
         name_.clear();
     }
-    failed_ = fd_ < 0;
-    return fd_ >= 0;
+    failed_ = !file_.is_open();
+    return file_.is_open();
 }
 
 bool WorkFile::finish() {
     flush();
-    if (fd_ < 0 || failed_ || name_.empty()) return false;
+    if (!file_.is_open() || failed_ || name_.empty()) return false;
     // On the disk before it has its name, and the name on the disk after,
     // so that a power cut never leaves a file under that name whose records
     // did not all arrive.
-    if (::fsync(fd_) != 0 || !platform::rename_over(name_, path_)) {
+    if (!file_.sync() || !platform::rename_over(name_, path_)) {
         failed_ = true;
         return false;
     }
@@ -149,23 +138,10 @@ void WorkFile::abandon() {
     name_.clear();
 }
 
-bool WorkFile::transfer(bool writing, int32_t index, char* data, std::size_t n) {
-    std::size_t bytes = n * edit_record_size;
-    off_t at = index * record_bytes;
-    for (std::size_t done = 0; done < bytes;) {
-        ssize_t got = writing ? ::pwrite(fd_, data + done, bytes - done, at + static_cast<off_t>(done))
-                              : ::pread(fd_, data + done, bytes - done, at + static_cast<off_t>(done));
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;
-        done += static_cast<std::size_t>(got);
-    }
-    return true;
-}
-
 std::string WorkFile::read(int32_t index) {
     flush();
     char r[edit_record_size];
-    if (fd_ < 0 || index < 0 || index >= records_ || !transfer(false, index, r, 1)) {
+    if (index < 0 || index >= records_ || !file_.read(index, r, 1)) {
         failed_ = true;
         return {};
     }
@@ -177,7 +153,7 @@ std::vector<std::string> WorkFile::read_run(int32_t index, int32_t n) {
     std::vector<std::string> lines;
     if (n <= 0) return lines;
     std::vector<char> run(static_cast<std::size_t>(n) * edit_record_size);
-    if (fd_ < 0 || index < 0 || index + n > records_ || !transfer(false, index, run.data(), run.size() / edit_record_size)) {
+    if (index < 0 || index + n > records_ || !file_.read(index, run.data(), run.size() / edit_record_size)) {
         failed_ = true;
         return lines;
     }
@@ -189,7 +165,7 @@ void WorkFile::write(int32_t index, const std::string& line) {
     flush();
     char r[edit_record_size];
     to_record(line, r);
-    if (fd_ < 0 || index < 0 || index > records_ || !transfer(true, index, r, 1)) {
+    if (index < 0 || index > records_ || !file_.write(index, r, 1)) {
         failed_ = true;
         return;
     }
@@ -206,7 +182,7 @@ void WorkFile::append(const std::string& line) {
 void WorkFile::flush() {
     if (pending_.empty()) return;
     auto n = static_cast<int32_t>(pending_.size() / edit_record_size);
-    if (fd_ < 0 || !transfer(true, records_, pending_.data(), static_cast<std::size_t>(n))) failed_ = true;
+    if (!file_.write(records_, pending_.data(), static_cast<std::size_t>(n))) failed_ = true;
     else records_ += n;
     pending_.clear();
 }
@@ -225,7 +201,7 @@ void WorkFile::move(int32_t from, int32_t to, int32_t n) {
         int32_t len = std::min(chunk_records, n - done);
         int32_t offset = backwards ? n - done - len : done;
         auto count = static_cast<std::size_t>(len);
-        if (!transfer(false, from + offset, chunk.data(), count) || !transfer(true, to + offset, chunk.data(), count))
+        if (!file_.read(from + offset, chunk.data(), count) || !file_.write(to + offset, chunk.data(), count))
             failed_ = true;
         else records_ = std::max(records_, to + offset + len);
         done += len;
@@ -234,29 +210,28 @@ void WorkFile::move(int32_t from, int32_t to, int32_t n) {
 
 bool WorkFile::room_for(int32_t n) {
     flush();
-    if (fd_ < 0 || failed_) return false;
+    if (!file_.is_open() || failed_) return false;
     if (n <= records_) return true;
     std::vector<char> empty(static_cast<std::size_t>(n - records_) * edit_record_size, '\0');
-    if (transfer(true, records_, empty.data(), static_cast<std::size_t>(n - records_))) {
+    if (file_.write(records_, empty.data(), static_cast<std::size_t>(n - records_))) {
         records_ = n;
         return true;
     }
     // Part of the growth may have been written: the file goes back to whole records.
-    if (::ftruncate(fd_, records_ * record_bytes) != 0) failed_ = true;
+    if (!file_.resize(records_)) failed_ = true;
     return false;
 }
 
 void WorkFile::shorten(int32_t n) {
     flush();
-    if (fd_ < 0 || n >= records_) return;
-    if (::ftruncate(fd_, n * record_bytes) != 0) failed_ = true;
+    if (!file_.is_open() || n >= records_) return;
+    if (!file_.resize(n)) failed_ = true;
     else records_ = n;
 }
 
 void WorkFile::close() {
     flush();
-    if (fd_ >= 0 && ::close(fd_) != 0) failed_ = true;
-    fd_ = -1;
+    if (!file_.close()) failed_ = true;
 }
 
 }  // namespace toolkit::edit
