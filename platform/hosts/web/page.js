@@ -119,7 +119,7 @@ function useTouch() {
 // whole number of layout units (1/64 CSS pixel), so the browser shows it as
 // it is drawn: 640 device pixels at 3 a CSS pixel would be 213.33 CSS
 // pixels, kept as 213.328, and the browser resamples the canvas to that,
-// with a column lost. The program's 640 x 480 picture (host.js keeps it) is
+// with a column lost. The program's 640 x 480 picture (screen.js keeps it) is
 // drawn onto it, only the part that changed: a whole scale pixel by pixel;
 // any other scale first to the next whole one, pixel by pixel, and then
 // smoothly down to the exact size, so that edges blur by one device pixel

@@ -20,7 +20,7 @@ function toProgram(type, code, key, mods) {
 }
 
 // ---- What the program reads the keys for ------------------------------
-// 0 commands, 1 a text field, 2 the editor (host.js keyUse).
+// 0 commands, 1 a text field, 2 the editor (screen.js keyUse).
 let keyUse = 0;
 
 const typingWanted = () => keyUse !== 0 && touchInUse();
