@@ -19,6 +19,7 @@
 #include "toolkit/screen/settings.h"
 #include "toolkit/screen/startup.h"
 #include "toolkit/screen/windows.h"
+#include "toolkit/state.h"
 
 namespace {
 
@@ -56,11 +57,7 @@ struct Desk {
         std::filesystem::create_directories(dir);
         std::filesystem::current_path(dir);
         host.power_on();
-        toolkit::cfg = toolkit::Settings{};
-        toolkit::wins = toolkit::WindowStack{};
-        toolkit::in = toolkit::Input{};
-        toolkit::editor = toolkit::EditorState{};
-        toolkit::sliders = toolkit::SliderState{};
+        toolkit::reset();
         toolkit::startup();
         platform::erase_file(toolkit::error_file);  // started: the body's first step, as the game's
         std::ofstream f("long.txt", std::ios::binary);

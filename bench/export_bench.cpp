@@ -23,6 +23,7 @@
 #include "toolkit/screen/settings.h"
 #include "toolkit/screen/startup.h"
 #include "toolkit/screen/windows.h"
+#include "toolkit/state.h"
 
 namespace {
 
@@ -56,8 +57,7 @@ struct Screen {
     Screen() {
         host.power_on();
         machine().snd.keep_log = false;
-        toolkit::cfg = toolkit::Settings{};
-        toolkit::wins = toolkit::WindowStack{};
+        toolkit::reset();
         toolkit::startup();
         platform::erase_file(toolkit::error_file);  // started: the body's first step, as the game's
         draw_game_like_screen();

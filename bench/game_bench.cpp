@@ -20,6 +20,7 @@
 #include "game/game.h"
 #include "game/menus.h"
 #include "game/sound.h"
+#include "game/state.h"
 #include "platform/dos.h"
 #include "platform/hosts/headless/headless_host.h"
 #include "platform/input.h"
@@ -29,6 +30,7 @@
 #include "toolkit/screen/settings.h"
 #include "toolkit/screen/startup.h"
 #include "toolkit/screen/windows.h"
+#include "toolkit/state.h"
 
 namespace {
 
@@ -38,16 +40,8 @@ constexpr uint64_t pieces = 10'000;
 constexpr int64_t key_gap_us = 40'000;
 
 void fresh_state() {
-    game::st = game::State{};
-    game::experts = game::Experts{};
-    game::sounds = game::Sound{};
-    game::gameloop = game::Loop{};
-    game::mainloop = game::MainLoop{};
-    game::gamemenus = game::GameMenus{};
-    toolkit::cfg = toolkit::Settings{};
-    toolkit::wins = toolkit::WindowStack{};
-    toolkit::in = toolkit::Input{};
-    toolkit::menus = toolkit::MenuState{};
+    toolkit::reset();
+    game::reset();
 }
 
 // Play-mode keys only: Esc would leave for the menus, and Space would

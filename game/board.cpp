@@ -47,7 +47,7 @@ bool row_full(int r) {
 
 }  // namespace
 
-constinit ShapeTable ashape = build_shapes();
+constinit const ShapeTable ashape = build_shapes();
 
 bool testshape(int column, int row, uint8_t shapeno, uint8_t orientation) {
     for (int i = 1; i <= 4; ++i)

@@ -12,7 +12,7 @@ namespace game {
 // ashape[shape][orientation][box row][box column], all from 1 (index 0 unused);
 // box rows run top to bottom, box columns left to right; 1 filled, 0 empty.
 using ShapeTable = std::array<std::array<std::array<std::array<uint8_t, 5>, 5>, 5>, 9>;
-extern ShapeTable ashape;
+extern const ShapeTable ashape;
 
 constexpr uint8_t nshapes = 8;
 

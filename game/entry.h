@@ -20,7 +20,7 @@ struct MainLoop {
     std::array<bool, 3> menuact{false, true, true};
 };
 
-inline MainLoop mainloop;
+extern MainLoop& mainloop;
 
 // A panel of the game screen, in the order the screen opens them.
 struct Panel {

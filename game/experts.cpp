@@ -234,8 +234,6 @@ std::string datestr2() {
     return padded(day + "." + std::to_string(d.month) + "." + year, 8).substr(0, 8);
 }
 
-namespace {
-
 // ---- the program ending while the game-over box is open ----
 
 // The open box as the program's end sees it: the result it will enter, and
@@ -246,21 +244,22 @@ struct OpenResult {
     const std::string& quote;
     bool closed = false;
 };
-OpenResult* open_result = nullptr;
+
+namespace {
 
 // Closing the window, whenever it comes (while the box's sound plays too),
 // finishes the box as Enter does; the box then answers "Quit game".
 bool close_after_box() {
-    open_result->closed = true;
+    result_box.open->closed = true;
     toolkit::in.key = 13;
     return false;
 }
 
-bool box_closed() { return open_result && open_result->closed; }
+bool box_closed() { return result_box.open && result_box.open->closed; }
 
 // An end from outside enters the result with the quote as typed so far.
 void keep_result() {
-    const OpenResult& r = *open_result;
+    const OpenResult& r = *result_box.open;
     if (!r.entered) return;
     insert_entry(r.rank, entrytext(st.high, r.quote, datestr2()));
     writehigh();
@@ -274,8 +273,8 @@ bool dialog_done() {
 
 class HeldResult {
 public:
-    explicit HeldResult(OpenResult& r) : hold_({close_after_box, keep_result}) { open_result = &r; }
-    ~HeldResult() { open_result = nullptr; }
+    explicit HeldResult(OpenResult& r) : hold_({close_after_box, keep_result}) { result_box.open = &r; }
+    ~HeldResult() { result_box.open = nullptr; }
     HeldResult(const HeldResult&) = delete;
     HeldResult& operator=(const HeldResult&) = delete;
 

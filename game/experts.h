@@ -27,7 +27,15 @@ struct Experts {
     std::vector<std::string> known{};
 };
 
-inline Experts experts;
+extern Experts& experts;
+
+// The game-over box while it is open, as the program's end sees it.
+struct OpenResult;
+struct ResultBox {
+    OpenResult* open = nullptr;
+};
+
+extern ResultBox& result_box;
 
 // Loads the list from tumblox.hi1; a missing file leaves it as it is.
 void readhigh();

@@ -40,7 +40,7 @@ struct LegendLine {
 
 constexpr int legend_x = 12;
 constexpr int sound_line_y = 70, sound_mark_dx = 116;
-const std::string arrows_line = std::string("\x1D\x12") + "   Play";
+constexpr std::string_view arrows_line = "\x1D\x12   Play";
 
 void playground_caption(std::string_view caption, uint8_t colour) {
     toolkit::activewindow(playground_window);

@@ -33,7 +33,7 @@ struct Loop {
     bool over = false;        // the game has ended: its board is no game to keep
 };
 
-inline Loop gameloop;
+extern Loop& gameloop;
 
 void seedrandom(uint32_t seed);
 // A shape by the level: 1 to 7, or 1 to 8 with the two-cell piece from level 10.

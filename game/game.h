@@ -43,6 +43,6 @@ struct State {
     double ztim = 0.3;                 // base fall interval in seconds
 };
 
-inline State st;
+extern State& st;
 
 }  // namespace game

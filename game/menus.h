@@ -35,7 +35,7 @@ struct GameMenus {
     MenuPlace help;
 };
 
-inline GameMenus gamemenus;
+extern GameMenus& gamemenus;
 
 // File menu rows.
 enum FileRow : uint8_t {

@@ -40,7 +40,7 @@ struct Sound {
     bool dsp_speaker = false;           // the card's output is switched on
 };
 
-inline Sound sounds;
+extern Sound& sounds;
 
 // Time of one delay step of Tone and Chirp: 0.25 us, so that the longest
 // effect, Chirp(1500, 300, 2), holds the game about 1.08 s.

@@ -10,24 +10,10 @@
 #include <map>
 #include <sstream>
 
-#include "game/entry.h"
-#include "game/experts.h"
-#include "game/fallix.h"
-#include "game/game.h"
-#include "game/menus.h"
-#include "game/sound.h"
+#include "game/state.h"
 #include "platform/machine.h"
-#include "toolkit/controls/menu.h"
-#include "toolkit/controls/progress.h"
-#include "toolkit/controls/slider.h"
-#include "toolkit/editor/editor.h"
-#include "toolkit/export/hardcopy.h"
-#include "toolkit/export/pcx.h"
-#include "toolkit/screen/ending.h"
-#include "toolkit/screen/input.h"
-#include "toolkit/screen/settings.h"
 #include "toolkit/screen/startup.h"
-#include "toolkit/screen/windows.h"
+#include "toolkit/state.h"
 
 namespace test {
 
@@ -126,23 +112,9 @@ void Bench::SetUp() {
 
 void Bench::switch_on() {
     host.power_on();
-    // Every subsystem as the program starts it.
-    toolkit::cfg = toolkit::Settings{};
-    toolkit::wins = toolkit::WindowStack{};
-    toolkit::in = toolkit::Input{};
-    toolkit::menus = toolkit::MenuState{};
-    toolkit::sliders = toolkit::SliderState{};
-    toolkit::progress = toolkit::ProgressState{};
-    toolkit::editor = toolkit::EditorState{};
-    toolkit::photo = toolkit::Photo{};
-    toolkit::prn = toolkit::Printer{};
-    toolkit::ending = toolkit::Ending{};
-    game::st = game::State{};
-    game::experts = game::Experts{};
-    game::sounds = game::Sound{};
-    game::gameloop = game::Loop{};
-    game::mainloop = game::MainLoop{};
-    game::gamemenus = game::GameMenus{};
+    // Every part of the program as it starts.
+    toolkit::reset();
+    game::reset();
 }
 
 void Bench::TearDown() {

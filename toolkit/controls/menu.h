@@ -16,12 +16,12 @@ namespace toolkit {
 // bar caption and the entry's caption). The help viewer installs it.
 using HelpAction = void (*)(const std::string& topic);
 
-// The toolkit's menu globals other than pmen, nmen, oldpme and xmen (Settings).
+// The toolkit's menu globals other than pmen, nmen, oldpme and xmen (SharedState).
 struct MenuState {
     std::string pmenname;        // caption of the bar entry current when getmenu returned
     HelpAction help = nullptr;   // what F1 runs in the menus; none: F1 does nothing
 };
-inline MenuState menus;
+extern MenuState& menus;
 
 uint8_t menpos(std::span<const menuentry> entries, uint8_t index);
 void setmenu(std::span<const menuentry> entries, std::span<const bool> flags, uint8_t& current, uint8_t count);

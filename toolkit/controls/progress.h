@@ -12,7 +12,7 @@ struct ProgressState {
     uint8_t progold = 0;  // the window current when a progress procedure was entered
     int shown_squares = -1, shown_percent = -1;  // what the strip shows; -1 nothing yet
 };
-inline ProgressState progress;
+extern ProgressState& progress;
 
 void saveprogress(std::string_view title);
 void setprogress();

@@ -14,7 +14,7 @@ struct SliderState {
     std::array<int16_t, slider_count> drawn{};
     int32_t arrow_tick = 0;  // tick of the last step of an arrow held down
 };
-inline SliderState sliders;
+extern SliderState& sliders;
 
 // True when position differs from the one last drawn for this slider number
 // (1 to 10) and `first` is false.

@@ -406,15 +406,13 @@ void one_pass(Run& e) {
 
 // ---- the program ending while the editor is open ----
 
-Run* open_run = nullptr;
-
 // Closing the window with unsaved edits asks the exit command's question first.
-bool close_with_question() { return open_run->may_leave(); }
+bool close_with_question() { return editor.open_run->may_leave(); }
 
 // An end from outside keeps a working file with unsaved edits, whole, for
 // the next opening to reuse; one without them goes as it would at the end.
 void keep_working_file() {
-    Run& e = *open_run;
+    Run& e = *editor.open_run;
     // A write that failed changed nothing of the text: the records hold every edit.
     const bool keep = e.modified;
     if (keep) e.wf.shorten(e.count);
@@ -423,13 +421,16 @@ void keep_working_file() {
     else erase_file(e.working);
 }
 
-bool has_unsaved_edits() { return open_run->modified; }
+bool has_unsaved_edits() { return editor.open_run->modified; }
 
 // The run is the one the program's end asks about while it lives.
 class OpenRun {
 public:
-    explicit OpenRun(Run& e) : previous_(open_run), hold_({close_with_question, keep_working_file, has_unsaved_edits}) { open_run = &e; }
-    ~OpenRun() { open_run = previous_; }
+    explicit OpenRun(Run& e)
+        : previous_(editor.open_run), hold_({close_with_question, keep_working_file, has_unsaved_edits}) {
+        editor.open_run = &e;
+    }
+    ~OpenRun() { editor.open_run = previous_; }
     OpenRun(const OpenRun&) = delete;
     OpenRun& operator=(const OpenRun&) = delete;
 

@@ -11,6 +11,10 @@
 
 namespace toolkit {
 
+namespace edit {
+struct Run;
+}
+
 constexpr size_t edit_line_length = 80;   // characters of one text line
 constexpr int edit_record_size = 81;      // a length byte and the characters
 
@@ -21,9 +25,10 @@ struct EditorState {
     std::string search;    // Find's text, offered again by the next Find
     bool dropbool = false; // scratch flag that help hands to editfile as `saved`
     std::vector<std::string> cut_texts;  // working files kept for reuse whose text lost the ends of long lines
+    edit::Run* open_run = nullptr;       // the innermost run open now, which the program's end asks about
 };
 
-inline EditorState editor;
+extern EditorState& editor;
 
 // Edits the text file dir + name in a window at screen (x, y) showing `rows`
 // text rows. `line` and `col` give the cursor's first place and return its

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "toolkit/export/hardcopy.h"
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,18 +23,18 @@ using Bytes = std::vector<uint8_t>;
 
 constexpr uint8_t esc = 0x1B;
 constexpr uint8_t line_feed = 0x0A;
-const Bytes spacing_24{esc, '3', 24};  // 24/216 inch (9-pin) or 24/180 inch (24-pin)
-const Bytes spacing_default{esc, '2'};  // back to 1/6 inch
-const Bytes band9_header{esc, 'L', 0x80, 0x02};  // 640 columns, double density
-const Bytes band24_header{esc, '*', 33, 0xC0, 0x03};  // 960 columns, 24-pin double density
-const Bytes laser_start{esc, 'E', esc, '*', 't', '1', '0', '0', 'R', esc, '&', 'a', '5', 'C', esc, '*', 'r', '1', 'A'};
-const Bytes laser_end{esc, '*', 'r', 'B', esc, 'E'};
+constexpr uint8_t spacing_24[]{esc, '3', 24};  // 24/216 inch (9-pin) or 24/180 inch (24-pin)
+constexpr uint8_t spacing_default[]{esc, '2'};  // back to 1/6 inch
+constexpr uint8_t band9_header[]{esc, 'L', 0x80, 0x02};  // 640 columns, double density
+constexpr uint8_t band24_header[]{esc, '*', 33, 0xC0, 0x03};  // 960 columns, 24-pin double density
+constexpr uint8_t laser_start[]{esc, 'E', esc, '*', 't', '1', '0', '0', 'R', esc, '&', 'a', '5', 'C', esc, '*', 'r', '1', 'A'};
+constexpr uint8_t laser_end[]{esc, '*', 'r', 'B', esc, 'E'};
 
 constexpr int first_parallel_printer = 0;
 
 bool valid_port() { return cfg.printerport >= 1 && cfg.printerport < cfg.printerstr.size(); }
 
-void append(Bytes& out, const Bytes& bytes) { out.insert(out.end(), bytes.begin(), bytes.end()); }
+void append(Bytes& out, std::span<const uint8_t> bytes) { out.insert(out.end(), bytes.begin(), bytes.end()); }
 
 bool dot(uint8_t ptype, uint8_t mode, int x, int y) { return prints(ptype, mode, getpixel(x, y)); }
 

@@ -27,7 +27,7 @@ struct Printer {
     std::array<uint32_t, 24> mask24 = pin_masks();
 };
 
-inline Printer prn;
+extern Printer& prn;
 
 bool printerready();
 // Whether the printer that a printout of this type goes to is ready: the

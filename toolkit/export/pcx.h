@@ -22,7 +22,7 @@ struct Photo {
     std::array<menuentry, 2> modes{"b & w", "color"};  // captions of the mode group
 };
 
-inline Photo photo;
+extern Photo& photo;
 
 // The palette written into a photo, 16 x (red, green, blue): the colours the
 // screen shows now (each 6-bit DAC intensity times 4), so that a viewer shows

@@ -27,7 +27,7 @@ struct Ending {
     bool asking = false;              // a holder's question is open
 };
 
-inline Ending ending;
+extern Ending& ending;
 
 // Holds the work while it lives.
 class Holding {

@@ -27,23 +27,6 @@ namespace {
 constexpr int32_t double_click_ticks = 7;
 constexpr int32_t idle_ticks = 3281;  // about three minutes
 
-struct HotKey {
-    int16_t code;
-    HotKeyAction action;
-};
-
-// Registered once at start-up by the parts that bring their own hot keys;
-// not part of the poll's per-run state.
-std::vector<HotKey>& hotkeys() {
-    static std::vector<HotKey> rows;
-    return rows;
-}
-
-HotKeyAction& close_action() {
-    static HotKeyAction action = nullptr;
-    return action;
-}
-
 // The timer restarts at midnight; the wrapped difference is meant to be
 // negative then, so it is taken modulo 2^32 without overflow.
 int32_t since(int32_t now, int32_t then) {
@@ -104,7 +87,7 @@ bool run_hotkeys(bool result) {
         default:
             break;
     }
-    for (const HotKey& h : hotkeys())
+    for (const HotKey& h : hotkeys.rows)
         if (h.code == in.key) {
             // Each action opens a box over whatever is open.
             if (room_for_window()) h.action();
@@ -119,7 +102,7 @@ bool run_hotkeys(bool result) {
 bool run_close_request() {
     if (!take_close_request()) return false;
     if (!may_close()) return true;
-    if (close_action()) close_action()();
+    if (hotkeys.close) hotkeys.close();
     else bye();
     return false;
 }
@@ -315,11 +298,11 @@ void beep() {
 }
 
 void add_hotkey(int16_t code, HotKeyAction action) {
-    auto& rows = hotkeys();
+    auto& rows = hotkeys.rows;
     std::erase_if(rows, [code](const HotKey& h) { return h.code == code; });
     if (action) rows.push_back({code, action});
 }
 
-void set_close_action(HotKeyAction action) { close_action() = action; }
+void set_close_action(HotKeyAction action) { hotkeys.close = action; }
 
 }  // namespace toolkit

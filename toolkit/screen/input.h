@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace toolkit {
 
@@ -40,7 +41,21 @@ struct Input {
     uint8_t heldback = 0;                // make code of a key held since a dialog opened; 0 none
 };
 
-inline Input in;
+extern Input& in;
+
+// The global hot keys beyond Ctrl+S and Ctrl+Q, and what closing the
+// program's window runs: set up at start-up by the parts that bring them.
+using HotKeyAction = void (*)();
+struct HotKey {
+    int16_t code;
+    HotKeyAction action;
+};
+struct HotKeys {
+    std::vector<HotKey> rows;
+    HotKeyAction close = nullptr;  // none: `bye`
+};
+
+extern HotKeys& hotkeys;
 
 bool pressed();
 // The dialog's wait between two passes: the next event, or the left button
@@ -69,7 +84,6 @@ void beep();
 // The global hot keys beyond Ctrl+S and Ctrl+Q: the screen export adds its
 // rows here at start-up. An action runs under the recursion guard.
 // Adding a code again replaces its action; a null action removes the row.
-using HotKeyAction = void (*)();
 void add_hotkey(int16_t code, HotKeyAction action);
 
 // What closing the program's window does: `bye` unless the application sets

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The toolkit's settings: the colour scheme and the other values that the
-// toolkit's procedures read and that the application may change at any time.
+// What the toolkit's procedures and the application share: the settings (the
+// colour scheme, the printer, the switches the application may change at any
+// time) and the run-time state of the dialogs and the menu bar (the
+// activation code `act`, the bar's current entry and position).
 #pragma once
 
 #include <array>
@@ -9,7 +11,7 @@
 
 namespace toolkit {
 
-struct Settings {
+struct SharedState {
     bool pmode = false;          // protected mode: only the wording of the memory message
     uint8_t cwindow = 7;         // window body, button faces; paper for the 24-pin hardcopy
     uint8_t cframe = 0;          // outlines, check-box captions, the closing animation
@@ -42,7 +44,7 @@ struct Settings {
     std::string space = std::string(255, ' ');
 };
 
-inline Settings cfg;
+extern SharedState& cfg;
 
 // The toolkit's palette: colour i shows palette value p[i]. Only entry 6
 // differs from the power-on palette (dark yellow instead of brown).

@@ -35,7 +35,7 @@ struct WindowStack {
     uint8_t refused = 0;                   // opens refused for want of a slot, each closed by its restorewindow
 };
 
-inline WindowStack wins;
+extern WindowStack& wins;
 
 // The current window, the one current before it and the viewport, as an
 // interrupted caller had them: what a hot key's action or the blanker gives back.
