@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/graph.h"
+#include "toolkit/controls/activation.h"
 #include "toolkit/controls/buttons.h"
 #include "toolkit/controls/inputfield.h"
 #include "toolkit/screen/draw.h"
@@ -35,7 +36,6 @@ constexpr std::string_view entry_prefix = "high ";
 constexpr size_t quote_columns = 40;
 constexpr uint16_t experts_shown = 20;  // places that count as experts, lines of the panel
 
-constexpr int16_t code_new_game = 110, code_quit_game = 113;
 const std::string sorry_text = "I`m so sorry !";
 
 std::string padded(std::string s, size_t width) {
@@ -251,7 +251,7 @@ namespace {
 // finishes the box as Enter does; the box then answers "Quit game".
 bool close_after_box() {
     result_box.open->closed = true;
-    toolkit::in.key = 13;
+    toolkit::in.key = toolkit::k_enter;
     return false;
 }
 
@@ -268,7 +268,7 @@ void keep_result() {
 bool dialog_done() {
     int16_t act = toolkit::cfg.act;
     int16_t key = toolkit::in.key;
-    return act == code_new_game || act == code_quit_game || key == 27 || key == 13 || box_closed();
+    return act == toolkit::act_new_game || act == toolkit::act_quit_game || key == toolkit::k_esc || key == toolkit::k_enter || box_closed();
 }
 
 class HeldResult {
@@ -325,7 +325,7 @@ void enterquote(std::string& quote, uint8_t max_length, bool entered) {
     }
     toolkit::mouse_cursor(false);
     toolkit::restorewindow();
-    if (box_closed()) toolkit::cfg.act = code_quit_game;
+    if (box_closed()) toolkit::cfg.act = toolkit::act_quit_game;
 }
 
 void showhigh() {

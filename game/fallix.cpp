@@ -14,6 +14,7 @@
 #include "game/sound.h"
 #include "platform/gamepad.h"
 #include "platform/signals.h"
+#include "toolkit/controls/activation.h"
 #include "toolkit/screen/draw.h"
 #include "toolkit/screen/input.h"
 #include "toolkit/screen/settings.h"
@@ -30,7 +31,6 @@ using toolkit::k_right, toolkit::k_space, toolkit::k_up;
 
 namespace {
 
-constexpr int16_t quit_game_code = 113;  // the game-over dialog's "Quit game"
 constexpr uint16_t experts_page = 20;    // lines of the Experts panel
 
 struct LegendLine {
@@ -104,7 +104,7 @@ void gameover() {
     // The game-over dialog is a dialog: a pad's A is Enter there, B Esc.
     platform::set_pad_layout(platform::PadLayout::menus);
     const bool closed = enterhigh();
-    const bool quit = cfg.act == quit_game_code;  // the box's answer, whatever box comes next
+    const bool quit = cfg.act == toolkit::act_quit_game;  // the box's answer, whatever box comes next
     platform::set_pad_layout(platform::PadLayout::play);
     // The panel shows the list as written, with what other copies added.
     const bool saved = writehigh();

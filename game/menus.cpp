@@ -10,6 +10,7 @@
 #include "game/savegame.h"
 #include "game/sound.h"
 #include "platform/clock.h"
+#include "toolkit/controls/activation.h"
 #include "toolkit/controls/menu.h"
 #include "toolkit/editor/help.h"
 #include "toolkit/screen/draw.h"
@@ -25,7 +26,6 @@ using toolkit::k_enter, toolkit::k_esc, toolkit::k_left, toolkit::k_right;
 
 namespace {
 
-constexpr int16_t code_ok = 111, code_cancel = 99;
 
 // The menu ends when it was left or the player moved along the bar.
 bool menuleft(int16_t result) { return result == k_esc || result == k_left || result == k_right; }
@@ -130,7 +130,7 @@ void optionmenu() {
         }
         toolkit::buttonact(10, 150, 80, 20, "Ok", cfg.act);
         toolkit::buttonact(101, 150, 80, 20, "Cancel", cfg.act);
-        if (cfg.act == code_ok || cfg.act == code_cancel || in.key == k_esc) break;
+        if (cfg.act == toolkit::act_ok || cfg.act == toolkit::act_cancel || in.key == k_esc) break;
         toolkit::wins.first = false;
         toolkit::wait_event();
     }

@@ -10,6 +10,7 @@
 #include "platform/input.h"
 #include "platform/machine.h"
 #include "tests/support.h"
+#include "toolkit/controls/activation.h"
 #include "toolkit/controls/buttons.h"
 #include "toolkit/screen/draw.h"
 #include "toolkit/screen/input.h"
@@ -48,8 +49,9 @@ TEST_F(Buttons, activationCodes) {
         const char* caption;
         int16_t code;
     };
-    for (Case c : {Case{"Ok", 111}, Case{"Cancel", 99}, Case{"X", 88}, Case{"x", 120}, Case{"save", 115},
-                   Case{"New Game", 103}, Case{"New game", 110}, Case{"Quit game", 113}, Case{"", 0}})
+    for (Case c : {Case{"Ok", act_ok}, Case{"Cancel", act_cancel}, Case{"X", 88}, Case{"x", 120},
+                   Case{"save", 115}, Case{"New Game", 103}, Case{"New game", act_new_game},
+                   Case{"Quit game", act_quit_game}, Case{"", 0}})
         EXPECT_EQ(activation_code(c.caption), c.code) << '"' << c.caption << '"';
 }
 
@@ -58,21 +60,22 @@ TEST_F(Buttons, hotKeysAreTheCaptionsCapitalsInEitherCaseAndItsOtherCharacters) 
         const char* caption;
         int16_t key, code;
     };
-    for (Case c : {Case{"Ok", 'o', 111}, Case{"Ok", 'O', 111}, Case{"Ok", 'k', 0}, Case{"Ok", 'K', 0},
-                   Case{"Cancel", 'c', 99}, Case{"Cancel", 'C', 99}, Case{"Cancel", 'a', 0}, Case{"Cancel", 'n', 0},
+    for (Case c : {Case{"Ok", 'o', act_ok}, Case{"Ok", 'O', act_ok}, Case{"Ok", 'k', 0}, Case{"Ok", 'K', 0},
+                   Case{"Cancel", 'c', act_cancel}, Case{"Cancel", 'C', act_cancel}, Case{"Cancel", 'a', 0},
+                   Case{"Cancel", 'n', 0},
                    Case{"New Game", ' ', 0}, Case{"New Game", 'n', 103}, Case{"Ok", ' ', 0},
                    Case{"Level 3", '3', 108}, Case{"Ok", 0, 0}})
         EXPECT_EQ(act_with_key(c.caption, c.key), c.code) << '"' << c.caption << "\" key " << c.key;
 }
 
 TEST_F(Buttons, aButtonClearsItsOwnCodeFromAnEarlierActivation) {
-    int16_t code = 111;
-    in.key = 255;
+    int16_t code = act_ok;
+    in.key = ev_none;
     buttonact(10, 10, 80, 20, "Ok", code);
     EXPECT_EQ(code, 0);
-    code = 99;
+    code = act_cancel;
     buttonact(10, 10, 80, 20, "Ok", code);
-    EXPECT_EQ(code, 99) << "another button's code stays";
+    EXPECT_EQ(code, act_cancel) << "another button's code stays";
 }
 
 TEST_F(Buttons, aPressActivatesEvenWhenReleasedOutsideAndTheButtonStaysPressed) {

@@ -18,6 +18,7 @@
 #include "platform/graph.h"
 #include "platform/machine.h"
 #include "tests/support.h"
+#include "toolkit/controls/activation.h"
 #include "toolkit/screen/draw.h"
 #include "toolkit/screen/input.h"
 #include "toolkit/screen/settings.h"
@@ -200,7 +201,7 @@ TEST_F(ExpertsList, quitGameIsReportedByItsHotKeyWithoutAFieldAndByAClickWithOne
     readhigh();
     st.high = 3;
     run_game_over({ch('q')});
-    EXPECT_EQ(toolkit::cfg.act, 113);
+    EXPECT_EQ(toolkit::cfg.act, toolkit::act_quit_game);
     EXPECT_EQ(experts.nhigh, 20);
 
     // A place in the list: the letter is the quote's, and a click on the button ends the typing and quits.
@@ -208,7 +209,7 @@ TEST_F(ExpertsList, quitGameIsReportedByItsHotKeyWithoutAFieldAndByAClickWithOne
     st.high = 10;
     host.click(dlg_x + 130 + 45, dlg_y + 80 + 10, 0, 500'000);
     run_game_over({ch('q')});
-    EXPECT_EQ(toolkit::cfg.act, 113);
+    EXPECT_EQ(toolkit::cfg.act, toolkit::act_quit_game);
     ASSERT_EQ(experts.nhigh, 1);
     EXPECT_EQ(experts.ahigh[1].substr(7, 2), "q ");
 }
@@ -218,7 +219,7 @@ TEST_F(ExpertsList, escapeLeadsToANewGame) {
     readhigh();
     st.high = 3;
     run_game_over({keys::esc});
-    EXPECT_NE(toolkit::cfg.act, 113);
+    EXPECT_NE(toolkit::cfg.act, toolkit::act_quit_game);
     EXPECT_EQ(experts.nhigh, 20);
 }
 
@@ -236,8 +237,8 @@ TEST_F(ExpertsList, spaceStartsNeitherButtonOfEitherBox) {
         });
         run_game_over({keys::space, keys::esc});
         EXPECT_EQ(open_windows, 1) << "the box is still open after Space; entered " << entered;
-        EXPECT_NE(act, 110);
-        EXPECT_NE(act, 113);
+        EXPECT_NE(act, toolkit::act_new_game);
+        EXPECT_NE(act, toolkit::act_quit_game);
     }
 }
 

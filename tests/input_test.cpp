@@ -69,17 +69,17 @@ protected:
 
 TEST_F(InputPoll, aPollWithoutInputGivesNoEvent) {
     EXPECT_FALSE(pressed());
-    EXPECT_EQ(in.key, 255);
+    EXPECT_EQ(in.key, ev_none);
 }
 
 TEST_F(InputPoll, aHeldLeftButtonIsSeenButNotReportedAsAnEvent) {
     hold_left(50, 60);
     ASSERT_TRUE(next_event());
-    EXPECT_EQ(in.key, 0) << "the press comes first";
+    EXPECT_EQ(in.key, ev_left_press) << "the press comes first";
     EXPECT_FALSE(pressed());
-    EXPECT_EQ(in.key, -6);
+    EXPECT_EQ(in.key, ev_left_held);
     EXPECT_TRUE(mouse_action());
-    EXPECT_EQ(in.key, -6);
+    EXPECT_EQ(in.key, ev_left_held);
     EXPECT_EQ(in.mx, 50);
     EXPECT_EQ(in.my, 60);
 }
@@ -88,12 +88,12 @@ TEST_F(InputPoll, aClickBetweenTwoPollsIsOnlyARelease) {
     host.click(30, 40);
     platform::delay_ms(20);  // busy for more than the mouse's report period
     EXPECT_TRUE(pressed());
-    EXPECT_EQ(in.key, -2);
+    EXPECT_EQ(in.key, ev_left_release);
     EXPECT_FALSE(pressed());
     // The unseen press leaves no trace for the double click.
     hold_left(30, 40);
     ASSERT_TRUE(next_event());
-    EXPECT_EQ(in.key, 0);
+    EXPECT_EQ(in.key, ev_left_press);
 }
 
 TEST_F(InputPoll, twoPressesWithinSevenTicksAreADoubleClick) {
@@ -120,20 +120,20 @@ TEST_F(InputPoll, theRawPollReportsTheDoubleClickAsMinusFour) {
     host.click(10, 10, 0, 100'000);
     while (!mouse_action() || in.key != 0) {
     }
-    in.key = 255;
+    in.key = ev_none;
     while (in.key != -2) mouse_action();
-    in.key = 255;
+    in.key = ev_none;
     while (!mouse_action()) {
     }
-    EXPECT_EQ(in.key, -4);
+    EXPECT_EQ(in.key, ev_left_double);
 }
 
 TEST_F(InputPoll, aRightPressIsEsc) {
     host.click(10, 10, 1);
     ASSERT_TRUE(next_event());
-    EXPECT_EQ(in.key, 27);
+    EXPECT_EQ(in.key, k_esc);
     ASSERT_TRUE(next_event());
-    EXPECT_EQ(in.key, -3);
+    EXPECT_EQ(in.key, ev_right_release);
 }
 
 TEST_F(InputPoll, aKeyBeatsTheMouseInOnePoll) {
@@ -153,24 +153,24 @@ TEST_F(InputPoll, aRightEventBeatsALeftOneAndAReleaseBeatsAPress) {
     host.after(1000, [] { platform::mouse_button(1, true); });
     platform::delay_ms(5);
     ASSERT_TRUE(pressed());
-    EXPECT_EQ(in.key, 27);
+    EXPECT_EQ(in.key, k_esc);
     host.after(0, [] { platform::mouse_button(1, false); });
     host.after(1000, [] { platform::mouse_button(1, true); });
     platform::delay_ms(25);  // both due, one report period apart
     ASSERT_TRUE(pressed());
-    EXPECT_EQ(in.key, -3);
+    EXPECT_EQ(in.key, ev_right_release);
 }
 
 TEST_F(InputPoll, extendedKeysGiveMinusTheirScanCodeAndAReleaseGivesMinusTen) {
     host.after(0, [] { platform::key_press(0x4B, keys::left); });
     host.after(50'000, [] { platform::key_release(0x4B); });
     ASSERT_TRUE(next_event());
-    EXPECT_EQ(in.key, -75);
+    EXPECT_EQ(in.key, k_left);
     platform::delay_ms(60);
     EXPECT_FALSE(pressed());
-    EXPECT_EQ(in.key, -10);
+    EXPECT_EQ(in.key, ev_key_release);
     EXPECT_FALSE(pressed());
-    EXPECT_EQ(in.key, 255) << "a release is reported once";
+    EXPECT_EQ(in.key, ev_none) << "a release is reported once";
 }
 
 TEST_F(InputPoll, mouseCoordinatesAreTakenInsideTheCurrentViewport) {
@@ -197,7 +197,7 @@ TEST_F(InputPoll, ctrlSBlanksEvenWithTheIdleBlankerOffAndSwallowsTheWakingKey) {
     EXPECT_GT(seen.dots, 100) << "the trail";
     EXPECT_LE(seen.dots, 141) << "the trail";
     EXPECT_FALSE(platform::keypressed());
-    EXPECT_EQ(in.key, 19) << "the hot key's code, not the waking key";
+    EXPECT_EQ(in.key, k_ctrl_s) << "the hot key's code, not the waking key";
     EXPECT_EQ(platform::machine().gfx.screen, screen);
     EXPECT_EQ(platform::getpalette(), palette);
     EXPECT_TRUE(cfg.recur);
@@ -215,7 +215,7 @@ TEST_F(InputPoll, theBlankerStartsAfter3281IdleTicks) {
     host.key(keys::ch('x'), 3'000'000);
     EXPECT_FALSE(pressed()) << "the waking key is the blanker's";
     EXPECT_FALSE(platform::keypressed());
-    EXPECT_EQ(in.key, 255);
+    EXPECT_EQ(in.key, ev_none);
     EXPECT_EQ(seen.palette, blanked()) << "a mouse move does not wake it";
     EXPECT_GT(seen.dots, 0);
     EXPECT_EQ(platform::machine().gfx.screen, screen);
@@ -338,11 +338,11 @@ TEST_F(InputPoll, doubleClickAcrossMidnight) {
     ASSERT_EQ(in.key, 0);
     ASSERT_GT(in.mt, 1'500'000);
     host.click(10, 10, 0, 500'000);  // after midnight, ticks near 0
-    while (pressed() || in.key == -6 || in.key == -2) {
+    while (pressed() || in.key == ev_left_held || in.key == ev_left_release) {
     }
     ASSERT_TRUE(next_event());
     EXPECT_LT(ticks(), 100);
-    EXPECT_EQ(in.key, 13) << "the negative difference counts as a double click";
+    EXPECT_EQ(in.key, k_enter) << "the negative difference counts as a double click";
 }
 
 TEST_F(InputPoll, noBlankingAcrossMidnightUntilTheNextEvent) {

@@ -108,7 +108,7 @@ TEST_F(SavedGame, roundTripPutsThePieceBackAtTheTop) {
     st.oldorient = 3;
     st.play = false;
     st.tim = -5;
-    toolkit::in.key = 13;
+    toolkit::in.key = toolkit::k_enter;
     clearfield();
     loadgame();
 
@@ -167,7 +167,7 @@ TEST_F(SavedGame, damagedFilesChangeNothing) {
         State before = st;
         write(k.text);
         auto screen = platform::machine().gfx.screen;
-        toolkit::in.key = 13;
+        toolkit::in.key = toolkit::k_enter;
         loadgame();
         EXPECT_EQ(st.level, before.level) << k.what;
         EXPECT_EQ(st.high, before.high) << k.what;
@@ -176,7 +176,7 @@ TEST_F(SavedGame, damagedFilesChangeNothing) {
         EXPECT_EQ(st.s, before.s) << k.what;
         EXPECT_EQ(st.orient, before.orient) << k.what;
         EXPECT_EQ(st.field, before.field) << k.what;
-        EXPECT_EQ(toolkit::in.key, 13) << k.what;
+        EXPECT_EQ(toolkit::in.key, toolkit::k_enter) << k.what;
         EXPECT_TRUE(platform::machine().gfx.screen == screen) << k.what << ": nothing drawn";
     }
     EXPECT_TRUE(parsesave(file_with(0, "")).has_value()) << "the unchanged file is good";

@@ -6,6 +6,7 @@
 
 #include "platform/dos.h"
 #include "platform/graph.h"
+#include "toolkit/controls/activation.h"
 #include "toolkit/screen/draw.h"
 #include "toolkit/screen/input.h"
 #include "toolkit/screen/settings.h"
@@ -208,11 +209,11 @@ void getescape2(int x, int y) {
     mouse_cursor(true);
     for (;;) {
         buttonact(x, y, std_w, std_h, "Ok", cfg.act);
-        if (in.key == 27 || in.key == 13) {
+        if (in.key == k_esc || in.key == k_enter) {
             in.key = ev_none;
-            cfg.act = 111;
+            cfg.act = act_ok;
         }
-        if (cfg.act == 111) break;
+        if (cfg.act == act_ok) break;
         wins.first = false;
         wait_event();
     }
@@ -233,14 +234,14 @@ bool cancel(int x, int y, std::string_view question) {
     for (;;) {
         buttonact(15, 30, std_w, std_h, "Ok", cfg.act);
         buttonact(105, 30, std_w, std_h, "Cancel", cfg.act);
-        if (cfg.act == 99) in.key = 27;
-        if (cfg.act == 111) in.key = 13;
-        if (in.key == 13 || in.key == 27) {
-            result = in.key == 13 ? choice : true;
+        if (cfg.act == act_cancel) in.key = k_esc;
+        if (cfg.act == act_ok) in.key = k_enter;
+        if (in.key == k_enter || in.key == k_esc) {
+            result = in.key == k_enter ? choice : true;
             break;
         }
-        if (in.key == -75) choice = false;
-        if (in.key == -77) choice = true;
+        if (in.key == k_left) choice = false;
+        if (in.key == k_right) choice = true;
         {
             HiddenPointer hidden;
             focus_frame(14, 29, 95, 50, !choice);

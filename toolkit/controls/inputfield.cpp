@@ -5,6 +5,7 @@
 
 #include "platform/graph.h"
 #include "platform/keyboard.h"
+#include "toolkit/controls/activation.h"
 #include "toolkit/screen/draw.h"
 #include "toolkit/screen/input.h"
 #include "toolkit/screen/settings.h"
@@ -211,7 +212,7 @@ void edit_loop(Field& f, bool& escaped, bool keep_blanks) {
     } while (!f.finished(escaped));
     cut_at_blank(f.text, keep_blanks);
     mouse_cursor(true);
-    cfg.act = 13;
+    cfg.act = act_enter;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "platform/graph.h"
 #include "platform/poll.h"
+#include "toolkit/controls/activation.h"
 #include "toolkit/controls/buttons.h"
 #include "toolkit/controls/inputfield.h"
 #include "toolkit/controls/progress.h"
@@ -25,7 +26,6 @@ namespace toolkit::edit {
 namespace {
 
 constexpr uint8_t no_background = 16;
-constexpr int16_t act_ok = 111, act_cancel = 99;
 constexpr uint8_t search_length = 255, name_length = 255;
 constexpr char hidden_char = static_cast<char>(132);
 constexpr int32_t save_run = 512;
@@ -107,11 +107,11 @@ void Run::save() {
         }
         add_extension(typed, name);
         ok_cancel(120, 30, 120, 55);
-        if (in.key == 27) {
+        if (in.key == k_esc) {
             in.key = ev_none;
             cfg.act = act_cancel;
         }
-        if (in.key == 13) {
+        if (in.key == k_enter) {
             in.key = ev_none;
             cfg.act = act_ok;
         }
@@ -217,7 +217,7 @@ void Run::find() {
     for (;;) {
         input(50, 30, editor.search, search_length, 16, cfg.cinp, cfg.cinpcur, cfg.csinp, in.esc, false);
         ok_cancel(10, 45, 100, 45);
-        if (in.key == 27) {
+        if (in.key == k_esc) {
             in.key = ev_none;
             cfg.act = act_cancel;
         }

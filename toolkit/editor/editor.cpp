@@ -130,7 +130,7 @@ void Run::erase_marker() { outstr(130, status_y(), "*", cfg.cwindow, no_backgrou
 void Run::movement(int16_t key) {
     auto line_end = [this] { return static_cast<uint8_t>(std::min<size_t>(line_at(current()).size() + 1, 80)); };
     switch (key) {
-    case -73:  // PgUp
+    case k_pgup:
         if (count > rows && top > 0) {
             top = static_cast<int16_t>(top < rows ? 0 : top - rows);
             redraw = true;
@@ -138,7 +138,7 @@ void Run::movement(int16_t key) {
             row = 1;
         }
         break;
-    case -81:  // PgDn
+    case k_pgdn:
         if (count > rows && top < count - rows) {
             if (top > count - 2 * rows) {
                 top = static_cast<int16_t>(count - rows);
@@ -151,7 +151,7 @@ void Run::movement(int16_t key) {
             row = static_cast<uint16_t>(count - top);
         }
         break;
-    case -132:  // Ctrl+PgUp
+    case k_ctrl_pgup:
         if (count > rows && top > 0) {
             top = 0;
             redraw = true;
@@ -159,7 +159,7 @@ void Run::movement(int16_t key) {
         row = 1;
         col = 1;
         break;
-    case -118:  // Ctrl+PgDn
+    case k_ctrl_pgdn:
         if (count > rows && top < count - rows) {
             top = static_cast<int16_t>(count - rows);
             redraw = true;
@@ -169,7 +169,7 @@ void Run::movement(int16_t key) {
         }
         col = line_end();
         break;
-    case -75:  // Left
+    case k_left:
         if (col > 1) {
             --col;
         } else if (row > 1) {
@@ -177,7 +177,7 @@ void Run::movement(int16_t key) {
             --row;
         }
         break;
-    case -77:  // Right
+    case k_right:
         if (col < 80) {
             ++col;
         } else if (row < rows && current() < count) {
@@ -185,7 +185,7 @@ void Run::movement(int16_t key) {
             ++row;
         }
         break;
-    case -72:  // Up
+    case k_up:
         if (row > 1) {
             --row;
         } else if (top > 0) {
@@ -193,7 +193,7 @@ void Run::movement(int16_t key) {
             redraw = true;
         }
         break;
-    case -80:  // Down
+    case k_down:
         if (row < count) {
             if (row < rows) {
                 ++row;
@@ -203,10 +203,10 @@ void Run::movement(int16_t key) {
             }
         }
         break;
-    case -71: col = 1; break;                      // Home
-    case -79: col = line_end(); break;             // End
-    case -119: row = 1; break;                     // Ctrl+Home
-    case -117:                                     // Ctrl+End
+    case k_home: col = 1; break;
+    case k_end: col = line_end(); break;
+    case k_ctrl_home: row = 1; break;
+    case k_ctrl_end:
         row = static_cast<uint16_t>(count > rows ? rows : count);
         break;
     default: break;

@@ -8,6 +8,7 @@
 
 #include "platform/files.h"
 #include "platform/graph.h"
+#include "toolkit/controls/activation.h"
 #include "toolkit/controls/buttons.h"
 #include "toolkit/controls/inputfield.h"
 #include "toolkit/screen/draw.h"
@@ -201,13 +202,13 @@ void pcxmenu() {
         name = pcx_name(name);
         buttonact(125, 25, 80, 20, "Ok", cfg.act);
         buttonact(125, 52, 80, 20, "Cancel", cfg.act);
-        if (cfg.act == 99 || cfg.act == 111 || in.key == 27) break;
+        if (cfg.act == act_cancel || cfg.act == act_ok || in.key == k_esc) break;
         wins.first = false;
         wait_event();
     }
     mouse_cursor(false);
     restorewindow();
-    if (cfg.act != 99 && in.key != 27) savepcx(photo.path + name, photo.mode);
+    if (cfg.act != act_cancel && in.key != k_esc) savepcx(photo.path + name, photo.mode);
     activewindow(wins.oldpwin);
 }
 

@@ -78,11 +78,11 @@ struct RecurGuard {
 bool run_hotkeys(bool result) {
     RecurGuard guard;
     switch (in.key) {
-        case 19:  // Ctrl+S
+        case k_ctrl_s:
             in.idletime = 0;
             night();
             return false;
-        case 17:  // Ctrl+Q: what the window's close and the signals keep, kept without a question
+        case k_ctrl_q:  // what the window's close and the signals keep, kept without a question
             quit_keeping_work();
         default:
             break;
@@ -120,8 +120,8 @@ void take_event() {
     Viewport v = getviewsettings();
     in.mousex = static_cast<int16_t>(in.mx - v.x1);
     in.mousey = static_cast<int16_t>(in.my - v.y1);
-    if (in.key == ev_left_double) in.key = 13;
-    if (in.key == ev_right_press) in.key = 27;
+    if (in.key == ev_left_double) in.key = k_enter;
+    if (in.key == ev_right_press) in.key = k_esc;
 }
 
 // The blanker's trail: the dots drawn on the Lissajous curve and the colours under them.

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/keycodes.h"
+
 namespace toolkit {
 
 // Event codes of `key` (besides 1 to 254, a character, and minus a scan code).
@@ -17,16 +19,8 @@ constexpr int16_t ev_left_double = -4, ev_right_double = -5;
 constexpr int16_t ev_left_held = -6, ev_right_held = -7, ev_both_held = -8;
 constexpr int16_t ev_key_release = -10;
 
-// The keys the program asks for by name: characters by their code, extended
-// keys as minus their scan code. Alt+H (-35) hides the editor's block marks.
-constexpr int16_t k_ctrl_b = 2, k_ctrl_c = 3, k_ctrl_f = 6, k_backspace = 8, k_ctrl_h = 8, k_ctrl_k = 11;
-constexpr int16_t k_enter = 13, k_ctrl_v = 22, k_ctrl_y = 25, k_esc = 27, k_space = 32;
-constexpr int16_t k_plus = 43, k_minus = 45;
-constexpr int16_t k_f1 = -59, k_f2 = -60, k_f3 = -61, k_f4 = -62, k_f5 = -63, k_f7 = -65, k_f9 = -67;
-constexpr int16_t k_alt_h = -35;
-constexpr int16_t k_home = -71, k_up = -72, k_pgup = -73, k_left = -75, k_right = -77;
-constexpr int16_t k_end = -79, k_down = -80, k_pgdn = -81, k_del = -83;
-constexpr int16_t k_ctrl_pgdn = -118, k_ctrl_pgup = -132;
+// The keys by name (k_esc, k_pgup, ...), as `key` gives them.
+using namespace platform::keycodes;
 
 struct Input {
     int16_t key = ev_none;               // the event of the last poll
