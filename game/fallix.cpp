@@ -18,6 +18,7 @@
 #include "toolkit/screen/draw.h"
 #include "toolkit/screen/input.h"
 #include "toolkit/screen/settings.h"
+#include "toolkit/screen/shutdown.h"
 #include "toolkit/screen/startup.h"
 #include "toolkit/screen/windows.h"
 

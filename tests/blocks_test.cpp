@@ -17,14 +17,14 @@
 namespace {
 
 using namespace game;
-using test::Bench;
+using test::Rig;
 
 constexpr int untouched = 13;  // a colour no cell is ever drawn in
 
-class Blocks : public Bench {
+class Blocks : public Rig {
 protected:
     void SetUp() override {
-        Bench::SetUp();
+        Rig::SetUp();
         start_toolkit();
         toolkit::activewindow(0);
         toolkit::boxcol(0, 0, 639, 479, untouched);

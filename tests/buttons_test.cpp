@@ -22,10 +22,10 @@ namespace {
 using namespace toolkit;
 namespace keys = platform::keys;
 
-class Buttons : public test::Bench {
+class Buttons : public test::Rig {
 protected:
     void SetUp() override {
-        Bench::SetUp();
+        Rig::SetUp();
         start_toolkit();
         boxcol(0, 0, 639, 479, 1);
     }

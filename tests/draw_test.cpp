@@ -11,7 +11,7 @@
 namespace {
 
 using namespace toolkit;
-using test::Bench;
+using test::Rig;
 
 TEST(Numbers, xstrFormatsAsTheListsAndTheEditorExpect) {
     struct Case {
@@ -44,10 +44,10 @@ TEST(Numbers, leftRemovesLeadingBlanksOnly) {
     }
 }
 
-class Draw : public Bench {
+class Draw : public Rig {
 protected:
     void SetUp() override {
-        Bench::SetUp();
+        Rig::SetUp();
         start_toolkit();
         boxcol(0, 0, 639, 479, 1);  // a background unlike every colour drawn below
     }

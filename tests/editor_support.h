@@ -26,12 +26,12 @@ using Lines = std::vector<std::string>;
 // BIOS words of the editor's keys that the host does not name.
 constexpr uint16_t ctrl_b = 0x3002, ctrl_c = 0x2E03, ctrl_k = 0x250B, ctrl_v = 0x2F16;
 
-class EditorScript : public Bench {
+class EditorScript : public Rig {
 protected:
     static constexpr int win_x = 65, win_y = 125, rows = 17;
 
     void SetUp() override {
-        Bench::SetUp();
+        Rig::SetUp();
         start_toolkit();
     }
 

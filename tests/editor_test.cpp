@@ -555,9 +555,9 @@ struct BlockEdit {
     uint8_t col_after;
 };
 
-class Blocks : public Editor, public ::testing::WithParamInterface<BlockEdit> {};
+class MarkedText : public Editor, public ::testing::WithParamInterface<BlockEdit> {};
 
-TEST_P(Blocks, copyAndMove) {
+TEST_P(MarkedText, copyAndMove) {
     const BlockEdit& c = GetParam();
     write_lines("b.txt", c.text);
     for (uint16_t k : c.keys) {
@@ -573,7 +573,7 @@ TEST_P(Blocks, copyAndMove) {
 constexpr uint16_t R = keys::right, D = keys::down, H = keys::home;
 
 INSTANTIATE_TEST_SUITE_P(
-    Editor, Blocks,
+    Editor, MarkedText,
     ::testing::Values(
         // Begin in column 3, end in column 6: columns 3 to 5 go to column 1 of line 2.
         BlockEdit{"three characters copied", {"abcdefgh", "XY"},

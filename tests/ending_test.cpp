@@ -251,7 +251,7 @@ TEST_F(Ending, aKillWhileTheHelpTextLoadsLeavesNothingTheNextRunReuses) {
     EXPECT_TRUE(test::temp_files(".tumblox.edt").empty()) << "the next load swept what the kill left";
 }
 
-class RawWait : public test::Bench {};
+class RawWait : public test::Rig {};
 
 TEST_F(RawWait, closingTheWindowWhileAButtonIsHeldActivatesNothingAndQuits) {
     start_toolkit();
@@ -273,7 +273,7 @@ TEST_F(RawWait, closingTheWindowWhileAButtonIsHeldActivatesNothingAndQuits) {
 
 // A hot key's dialog (the photo box) left open until the blanker starts by
 // itself: afterwards the interrupted loop has its window and viewport back.
-class HotKeyCaller : public test::Bench {};
+class HotKeyCaller : public test::Rig {};
 
 TEST_F(HotKeyCaller, theBlankerInsideThePhotoBoxGivesTheCallerItsWindowBack) {
     start_toolkit();

@@ -28,7 +28,7 @@ namespace {
 
 using namespace game;
 using platform::keys::ch;
-using test::Bench;
+using test::Rig;
 namespace keys = platform::keys;
 
 using Pixels = std::set<std::pair<int, int>>;
@@ -36,10 +36,10 @@ using Pixels = std::set<std::pair<int, int>>;
 // Screen position of the game-over window.
 constexpr int dlg_x = 160, dlg_y = 170;
 
-class ExpertsList : public Bench {
+class ExpertsList : public Rig {
 protected:
     void SetUp() override {
-        Bench::SetUp();
+        Rig::SetUp();
         start_toolkit();
         toolkit::in = toolkit::Input{};
         host.set_time(1995, 3, 5, 12, 0, 0);

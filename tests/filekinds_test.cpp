@@ -137,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
 class OwnFiles : public test::Program {
 protected:
     void SetUp() override {
-        test::Bench::SetUp();
+        test::Rig::SetUp();
         victim = scratch.string() + ".victim";
         std::ofstream(victim) << "the player's own file";
     }

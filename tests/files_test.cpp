@@ -24,7 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class Files : public test::Bench {};
+class Files : public test::Rig {};
 
 TEST_F(Files, onlyRegularFilesWithinTheLimitAreRead) {
     struct Case {

@@ -22,13 +22,13 @@ using test::ms;
 using test::second;
 namespace keys = platform::keys;
 
-class Gamepad : public test::Bench {
+class GamepadDevice : public test::Rig {
 protected:
     static platform::Keyboard& kbd() { return platform::machine().kbd; }
     static void wait_ms(int64_t n) { platform::wait_until(platform::machine().host->now_us() + n * ms); }
 };
 
-TEST_F(Gamepad, eachButtonPressesAndReleasesTheKeyOfItsLayout) {
+TEST_F(GamepadDevice, eachButtonPressesAndReleasesTheKeyOfItsLayout) {
     struct Case { PadButton button; PadLayout layout; uint16_t word; };
     for (auto c : std::initializer_list<Case>{
              {PadButton::a, PadLayout::play, keys::up},        {PadButton::b, PadLayout::play, keys::down},
@@ -49,7 +49,7 @@ TEST_F(Gamepad, eachButtonPressesAndReleasesTheKeyOfItsLayout) {
     }
 }
 
-TEST_F(Gamepad, theStickHasADeadZoneAndLetsGoOnlyNearTheMiddle) {
+TEST_F(GamepadDevice, theStickHasADeadZoneAndLetsGoOnlyNearTheMiddle) {
     struct Step { int value; int held_scan; };
     constexpr int none = -1, left = 0x4B, right = 0x4D;
     for (auto s : std::initializer_list<Step>{{0, none},       {-12000, none}, {15999, none},  {-16001, left},
@@ -60,7 +60,7 @@ TEST_F(Gamepad, theStickHasADeadZoneAndLetsGoOnlyNearTheMiddle) {
     }
 }
 
-TEST_F(Gamepad, aHeldDirectionRepeatsAtTheKeyboardRateUntilLetGo) {
+TEST_F(GamepadDevice, aHeldDirectionRepeatsAtTheKeyboardRateUntilLetGo) {
     platform::set_typematic(0, 3);  // after 250 ms, every 45.87 ms: the game's rate
     platform::pad_stick_x(0, -30000);
     wait_ms(500);
@@ -71,7 +71,7 @@ TEST_F(Gamepad, aHeldDirectionRepeatsAtTheKeyboardRateUntilLetGo) {
     for (uint16_t word : kbd().buffer) EXPECT_EQ(word, keys::left);
 }
 
-TEST_F(Gamepad, aButtonLiftsTheKeyItPressedAndAPadPulledOutLetsGoOfAll) {
+TEST_F(GamepadDevice, aButtonLiftsTheKeyItPressedAndAPadPulledOutLetsGoOfAll) {
     platform::set_pad_layout(PadLayout::play);
     platform::pad_button(1, PadButton::a, true);
     platform::set_pad_layout(PadLayout::menus);

@@ -18,7 +18,7 @@ namespace {
 
 using namespace game;
 using platform::SoundEvent;
-using test::Bench;
+using test::Rig;
 
 // What one event sounded like, in short: "s:<bytes>" for a sample,
 // "f:<flips>" for speaker flips, "t" for the toolkit's beep, "" for silence.
@@ -38,10 +38,10 @@ std::string heard(const std::vector<SoundEvent>& log) {
 // The sample file of event n: n + 10 bytes of value n.
 std::vector<uint8_t> sample_bytes(int n) { return std::vector<uint8_t>(n + 10, static_cast<uint8_t>(n)); }
 
-class GameSound : public Bench {
+class GameSound : public Rig {
 protected:
     void SetUp() override {
-        Bench::SetUp();
+        Rig::SetUp();
     }
     static void write_samples() {
         for (int n = 1; n <= 6; ++n) write_file("tumblox" + std::to_string(n), sample_bytes(n));

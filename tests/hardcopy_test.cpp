@@ -142,10 +142,10 @@ void draw_varied_screen() {
             s[y * screen_width + x] = static_cast<uint8_t>(y < 240 ? (x / 24 + y / 16) % 16 : (x * 5 + y * 11) % 16);
 }
 
-class Hardcopy : public test::Bench {
+class Hardcopy : public test::Rig {
 protected:
     void SetUp() override {
-        test::Bench::SetUp();
+        test::Rig::SetUp();
         start_toolkit();
         toolkit::in = toolkit::Input{};
         toolkit::prn = toolkit::Printer{};

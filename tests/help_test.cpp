@@ -26,10 +26,10 @@ using Lines = std::vector<std::string>;
 
 const std::filesystem::path source_dir = TUMBLOX_SOURCE_DIR;  // not __FILE__, which a build may map to a relative path
 
-class Help : public test::Bench {
+class Help : public test::Rig {
 protected:
     void SetUp() override {
-        Bench::SetUp();
+        Rig::SetUp();
         start_toolkit();
     }
 

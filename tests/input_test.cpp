@@ -24,10 +24,10 @@ namespace keys = platform::keys;
 
 constexpr uint16_t ctrl_t = 0x1414;
 
-class InputPoll : public test::Bench {
+class InputPoll : public test::Rig {
 protected:
     void SetUp() override {
-        Bench::SetUp();
+        Rig::SetUp();
         start_toolkit();
         boxcol(0, 0, 639, 479, 1);
         boxcol(100, 100, 200, 100, 14);

@@ -29,10 +29,10 @@ constexpr int inside_x = 101, inside_y = 103, outside_x = 300, outside_y = 300;
 constexpr int64_t no_double_click = 500'000;  // microseconds after a click
 constexpr uint8_t field_colour = 15, caret_colour = 0, text_colour = 0;
 
-class InputField : public test::Bench {
+class InputField : public test::Rig {
 protected:
     void SetUp() override {
-        Bench::SetUp();
+        Rig::SetUp();
         start_toolkit();
         boxcol(0, 0, 639, 479, 1);
         wins.first = false;

@@ -30,10 +30,10 @@ struct FieldEnd {
     uint16_t key;         // the key that ends it; 0: a click outside
 };
 
-class FieldKeyUse : public test::Bench, public ::testing::WithParamInterface<FieldEnd> {
+class FieldKeyUse : public test::Rig, public ::testing::WithParamInterface<FieldEnd> {
 protected:
     void SetUp() override {
-        Bench::SetUp();
+        Rig::SetUp();
         start_toolkit();
         boxcol(0, 0, 639, 479, 1);
         wins.first = false;

@@ -23,9 +23,9 @@
 namespace {
 
 using namespace platform;
-using test::Bench;
+using test::Rig;
 
-TEST_F(Bench, ticksCountFromMidnightAndStartAgain) {
+TEST_F(Rig, ticksCountFromMidnightAndStartAgain) {
     host.set_time(2026, 3, 5, 0, 0, 1);
     EXPECT_EQ(bios_ticks(), 18);
     host.set_time(2026, 3, 5, 23, 59, 59.99);
@@ -36,7 +36,7 @@ TEST_F(Bench, ticksCountFromMidnightAndStartAgain) {
     EXPECT_EQ(get_date().day, 6);
 }
 
-TEST_F(Bench, aPollLoopSleepsToTheNextTickInsteadOfSpinning) {
+TEST_F(Rig, aPollLoopSleepsToTheNextTickInsteadOfSpinning) {
     int32_t t = bios_ticks();
     int reads = 0;
     while (bios_ticks() == t) ++reads;
@@ -53,7 +53,7 @@ int reads_of_one_tick_wait() {
     return reads;
 }
 
-TEST_F(Bench, aWaitForTheTickSleepsWhileInputItDoesNotReadWaits) {
+TEST_F(Rig, aWaitForTheTickSleepsWhileInputItDoesNotReadWaits) {
     host.key(keys::left);
     bios_ticks();  // the key arrives
     EXPECT_LT(reads_of_one_tick_wait(), 100) << "a key in the buffer";
@@ -67,7 +67,7 @@ TEST_F(Bench, aWaitForTheTickSleepsWhileInputItDoesNotReadWaits) {
     EXPECT_LT(reads_of_one_tick_wait(), 100) << "a click in the mouse driver";
 }
 
-TEST_F(Bench, aSleepingWaitWakesAtOnceForNewInputWhileOlderInputWaitsUnread) {
+TEST_F(Rig, aSleepingWaitWakesAtOnceForNewInputWhileOlderInputWaitsUnread) {
     host.key(keys::left);
     reads_of_one_tick_wait();  // asleep with the Left key unread
     const int64_t typed = host.time_us() + 7'000;
@@ -78,7 +78,7 @@ TEST_F(Bench, aSleepingWaitWakesAtOnceForNewInputWhileOlderInputWaitsUnread) {
 
 // A loop that says which tick it waits for sleeps through the ticks before
 // it; the earliest it names holds, and new input ends it.
-TEST_F(Bench, aLoopThatNamesItsTickSleepsThroughTheTicksBetween) {
+TEST_F(Rig, aLoopThatNamesItsTickSleepsThroughTheTicksBetween) {
     const int32_t start = bios_ticks();
     int before = host.sleeps();
     wake_for_tick(start + 30);
@@ -100,7 +100,7 @@ TEST_F(Bench, aLoopThatNamesItsTickSleepsThroughTheTicksBetween) {
     EXPECT_EQ(bios_ticks(), t + 1) << "after the key every tick counts again";
 }
 
-TEST_F(Bench, aWaitShowsTheFrameDueWithinItAtItsStartAndSleepsThrough) {
+TEST_F(Rig, aWaitShowsTheFrameDueWithinItAtItsStartAndSleepsThrough) {
     start_toolkit();
     present_now();
     putpixel(10, 10, 4);  // drawn before the wait, not yet due
@@ -141,7 +141,7 @@ TEST(Damage, moreChangesThanPartsJoinWhereTheyGrowLeast) {
     }
 }
 
-TEST_F(Bench, aHeldKeyRepeatsAtTheTypematicRateNotTheHosts) {
+TEST_F(Rig, aHeldKeyRepeatsAtTheTypematicRateNotTheHosts) {
     set_typematic(0, 3);  // 250 ms, 21.8 per second
     host.after(0, [] { key_press(0x1E, 0x1E61); });
     host.after(1'000'000, [] { key_release(0x1E); });
@@ -160,7 +160,7 @@ TEST_F(Bench, aHeldKeyRepeatsAtTheTypematicRateNotTheHosts) {
     EXPECT_EQ(buf.size(), 1u + 3u) << "500 ms, then 91.7 ms: 500, 592, 683";
 }
 
-TEST_F(Bench, readkeyGivesZeroThenTheScanCodeOfAnExtendedKey) {
+TEST_F(Rig, readkeyGivesZeroThenTheScanCodeOfAnExtendedKey) {
     key_press(0x3B, 0x3B00);
     key_text(0x84);  // a character typed after a press carries its scan code
     EXPECT_TRUE(keypressed());
@@ -170,7 +170,7 @@ TEST_F(Bench, readkeyGivesZeroThenTheScanCodeOfAnExtendedKey) {
     EXPECT_FALSE(keypressed());
 }
 
-TEST_F(Bench, mouseCountsAreClearedByReading) {
+TEST_F(Rig, mouseCountsAreClearedByReading) {
     EXPECT_EQ(mouse_reset(), 0xFFFF);
     EXPECT_EQ(machine().mouse.counter, -1);
     mouse_show();
@@ -192,7 +192,7 @@ TEST_F(Bench, mouseCountsAreClearedByReading) {
     EXPECT_EQ(mouse_status().buttons, 1);
 }
 
-TEST_F(Bench, soundsTakeTheirTimeAndAreRecorded) {
+TEST_F(Rig, soundsTakeTheirTimeAndAreRecorded) {
     ASSERT_TRUE(sound_card_present());
     int64_t t0 = host.time_us();
     for (int i = 0; i < 11025; ++i) dsp_write(static_cast<uint8_t>(i));
@@ -216,7 +216,7 @@ TEST_F(Bench, soundsTakeTheirTimeAndAreRecorded) {
     EXPECT_EQ(log[2].ms, 70);
 }
 
-TEST_F(Bench, theEntryErasesTheErrorFileStartsAPausedGameAndEndsOnF5) {
+TEST_F(Rig, theEntryErasesTheErrorFileStartsAPausedGameAndEndsOnF5) {
     // Other tests may have left the game elsewhere; the program starts fresh.
     game::st = game::State{};
     game::mainloop = game::MainLoop{};

@@ -52,10 +52,10 @@ void modal_help(const std::string& topic) {
     }
 }
 
-class Menus : public test::Bench {
+class Menus : public test::Rig {
 protected:
     void SetUp() override {
-        Bench::SetUp();
+        Rig::SetUp();
         topics.clear();
         start_toolkit();
         cfg.sleepenable = false;

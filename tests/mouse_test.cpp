@@ -18,10 +18,10 @@ namespace {
 
 using namespace toolkit;
 
-class Mouse : public test::Bench {
+class Mouse : public test::Rig {
 protected:
     void SetUp() override {
-        Bench::SetUp();
+        Rig::SetUp();
         start_toolkit();
         cfg.sleepenable = false;
     }

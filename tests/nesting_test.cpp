@@ -210,10 +210,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- past the deepest nesting: a stack full to its last slot ----
 
-class FullStack : public test::Bench {
+class FullStack : public test::Rig {
 protected:
     void SetUp() override {
-        Bench::SetUp();
+        Rig::SetUp();
         start_toolkit();
         toolkit::install_export_hotkeys();
         for (int i = 0; i < toolkit::maxwin; ++i) toolkit::savewindow(10 + 20 * i, 10 + 20 * i, 200, 100, true);

@@ -92,10 +92,10 @@ void draw_varied_screen() {
                                                                  : (x / 3 % 2 ? 15 : (y / 9) % 16));
 }
 
-class Photo : public test::Bench {
+class Photo : public test::Rig {
 protected:
     void SetUp() override {
-        test::Bench::SetUp();
+        test::Rig::SetUp();
         start_toolkit();
         toolkit::photo = toolkit::Photo{};
         toolkit::in = toolkit::Input{};

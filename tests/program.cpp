@@ -12,7 +12,7 @@
 namespace test {
 
 void Program::SetUp() {
-    Bench::SetUp();
+    Rig::SetUp();
     start_toolkit();
 }
 

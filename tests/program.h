@@ -14,7 +14,7 @@ namespace test {
 
 constexpr int64_t ms = 1000, second = 1'000'000;
 
-class Program : public Bench {
+class Program : public Rig {
 protected:
     void SetUp() override;
 

@@ -20,10 +20,10 @@ using namespace toolkit;
 
 constexpr int strip_y = 458;
 
-class Progress : public test::Bench {
+class Progress : public test::Rig {
 protected:
     void SetUp() override {
-        Bench::SetUp();
+        Rig::SetUp();
         start_toolkit();
         boxcol(0, 0, 639, 479, 3);
         savewindow(100, 100, 200, 100, true);

@@ -21,12 +21,12 @@
 namespace {
 
 using namespace game;
-using test::Bench;
+using test::Rig;
 
-class SavedGame : public Bench {
+class SavedGame : public Rig {
 protected:
     void SetUp() override {
-        Bench::SetUp();
+        Rig::SetUp();
         start_toolkit();
         toolkit::in = toolkit::Input{};
         toolkit::activewindow(0);

@@ -21,10 +21,10 @@ using namespace toolkit;
 // The menus' slider: 15 x 157 at (12, 4) of a window at screen (100, 100).
 constexpr int wx = 100, wy = 100, sx = 12, sy = 4, sw = 15, sh = 157;
 
-class Slider : public test::Bench {
+class Slider : public test::Rig {
 protected:
     void SetUp() override {
-        Bench::SetUp();
+        Rig::SetUp();
         start_toolkit();
         boxcol(0, 0, 639, 479, 3);
         savewindow(wx, wy, 200, 200, false);

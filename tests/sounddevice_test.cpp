@@ -21,7 +21,7 @@
 
 namespace {
 
-using test::Bench;
+using test::Rig;
 
 // A second of a 1000 Hz tone, unsigned 8-bit at 11,025 a second.
 std::vector<uint8_t> tone_bytes(double seconds = 1.0, int hz = 1000) {
@@ -65,10 +65,10 @@ std::string device_name(const testing::TestParamInfo<Device>& info) {
     return "rate" + std::to_string(info.param.rate) + "buffer" + std::to_string(info.param.buffer);
 }
 
-class SoundDevice : public Bench, public testing::WithParamInterface<Device> {
+class SoundDevice : public Rig, public testing::WithParamInterface<Device> {
 protected:
     void SetUp() override {
-        Bench::SetUp();
+        Rig::SetUp();
         host.rate = GetParam().rate;
         host.buffer = GetParam().buffer;
         write_sample("tumblox2", tone_bytes());
@@ -143,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(Devices, SoundDevice,
                          testing::Values(Device{48000, 2048}, Device{44100, 1024}, Device{48000, 4096}),
                          device_name);
 
-class SoundRendering : public Bench {
+class SoundRendering : public Rig {
 protected:
     std::vector<float> queued_for_drop() {
         host.queued.clear();
@@ -198,10 +198,10 @@ TEST_F(SoundRendering, aHostNobodyListensToGetsTheSoundsTimeOnly) {
 
 // Input made while the program works reaches it when it next looks, with the
 // time it was made: a tap during a long drawing is over by then.
-class EventTimes : public Bench {
+class EventTimes : public Rig {
 protected:
     void SetUp() override {
-        Bench::SetUp();
+        Rig::SetUp();
         start_toolkit();
     }
     // The event codes of the polls that report something, until none has for 100 ms.

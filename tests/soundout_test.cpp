@@ -15,7 +15,7 @@
 
 namespace {
 
-using test::Bench;
+using test::Rig;
 
 // Sign changes of the wave in each whole window of window_ms.
 std::vector<int> crossings_per_window(const std::vector<float>& wave, int rate, int window_ms) {
@@ -29,7 +29,7 @@ std::vector<int> crossings_per_window(const std::vector<float>& wave, int rate, 
     return counts;
 }
 
-class SoundOut : public Bench {
+class SoundOut : public Rig {
 protected:
     // What the host was handed for the sound of event n.
     std::vector<float> played(uint8_t n) {

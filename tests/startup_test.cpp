@@ -8,6 +8,7 @@
 #include "platform/machine.h"
 #include "tests/support.h"
 #include "toolkit/screen/settings.h"
+#include "toolkit/screen/shutdown.h"
 #include "toolkit/screen/startup.h"
 #include "toolkit/screen/windows.h"
 
@@ -15,7 +16,7 @@ namespace {
 
 using namespace toolkit;
 
-class Startup : public test::Bench {
+class Startup : public test::Rig {
 protected:
     // Runs f and answers the exit code it ended with (-1: it returned).
     template <class F>

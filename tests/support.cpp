@@ -95,7 +95,7 @@ std::vector<std::string> temp_files(const std::string& prefix) {
     return found;
 }
 
-void Bench::SetUp() {
+void Rig::SetUp() {
     switch_on();
     previous = std::filesystem::current_path();
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -110,35 +110,35 @@ void Bench::SetUp() {
     std::filesystem::current_path(scratch);
 }
 
-void Bench::switch_on() {
+void Rig::switch_on() {
     host.power_on();
     // Every part of the program as it starts.
     toolkit::reset();
     game::reset();
 }
 
-void Bench::TearDown() {
+void Rig::TearDown() {
     if (HasFailure()) dump("failed");
     std::filesystem::current_path(previous);
     if (!HasFailure()) std::filesystem::remove_all(scratch);
 }
 
-void Bench::start_toolkit() { toolkit::startup(); }
+void Rig::start_toolkit() { toolkit::startup(); }
 
-int Bench::pixel(int x, int y) { return platform::machine().gfx.screen[y * platform::screen_width + x]; }
+int Rig::pixel(int x, int y) { return platform::machine().gfx.screen[y * platform::screen_width + x]; }
 
-int Bench::count(int x1, int y1, int x2, int y2, int c) {
+int Rig::count(int x1, int y1, int x2, int y2, int c) {
     int n = 0;
     for (int y = y1; y <= y2; ++y)
         for (int x = x1; x <= x2; ++x) n += pixel(x, y) == c;
     return n;
 }
 
-void Bench::dump(const std::string& suffix) const {
+void Rig::dump(const std::string& suffix) const {
     platform::HeadlessHost::write_png((scratch / ("screen-" + suffix + ".png")).string());
 }
 
-std::string Bench::read_file(const std::string& name) {
+std::string Rig::read_file(const std::string& name) {
     std::ifstream f(name, std::ios::binary);
     std::stringstream s;
     s << f.rdbuf();

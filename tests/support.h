@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The test bench: a headless machine fresh from power-on, the toolkit's state
-// fresh from its initial values, and a scratch directory as the current one.
+// The test rig: a headless machine fresh from power-on, the toolkit's and the
+// game's state fresh from their initial values, and a scratch directory as the
+// current one.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -82,7 +83,7 @@ inline constexpr auto by_what = [](const auto& info) { return case_name(info.par
 // prefix (".tumblox.hi1." and the like).
 std::vector<std::string> temp_files(const std::string& prefix);
 
-class Bench : public ::testing::Test {
+class Rig : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;

@@ -12,10 +12,10 @@ namespace {
 
 using namespace toolkit;
 
-class Windows : public test::Bench {
+class Windows : public test::Rig {
 protected:
     void SetUp() override {
-        Bench::SetUp();
+        Rig::SetUp();
         start_toolkit();
         boxcol(0, 0, 639, 479, 8);
     }

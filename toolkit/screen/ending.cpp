@@ -6,6 +6,7 @@
 #include "platform/dos.h"
 #include "toolkit/screen/input.h"
 #include "toolkit/screen/settings.h"
+#include "toolkit/screen/shutdown.h"
 #include "toolkit/screen/startup.h"
 #include "toolkit/screen/windows.h"
 

@@ -15,6 +15,7 @@
 #include "platform/sound.h"
 #include "toolkit/screen/ending.h"
 #include "toolkit/screen/settings.h"
+#include "toolkit/screen/shutdown.h"
 #include "toolkit/screen/startup.h"
 #include "toolkit/screen/windows.h"
 

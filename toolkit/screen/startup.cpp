@@ -10,7 +10,6 @@
 #include "platform/graph.h"
 #include "platform/machine.h"
 #include "platform/mouse.h"
-#include "platform/replay.h"
 #include "platform/signals.h"
 #include "toolkit/screen/ending.h"
 #include "toolkit/screen/settings.h"
@@ -32,30 +31,6 @@ void stage(const char* name) { write_own_file(error_file, std::string(name) + "\
     console_writeln(message);
     console_wait_key();
     halt(1);
-}
-
-// The closing animation needs a little time per step to be seen at all.
-void pace() { delay_ms(1); }
-
-void closing_animation() {
-    activewindow(0);
-    mouse_cursor(false);
-    setcolor(cfg.cframe);
-    for (int i = 0; i <= 238; ++i) {
-        line(0, i, 639, i);
-        line(0, 479 - i, 639, 479 - i);
-        pace();
-    }
-    for (int i = 0; i <= 319; ++i) {
-        line(0, 239, i, 239);
-        line(639 - i, 239, 639, 239);
-        line(0, 240, i, 240);
-        line(639 - i, 240, 639, 240);
-        pace();
-    }
-    setcolor(cfg.cedge1);
-    rectangle(319, 239, 320, 240);
-    delay_ms(1000);
 }
 
 }  // namespace
@@ -125,16 +100,6 @@ void startup() {
 std::string working_name(const std::string& name) {
     std::string s = name + ".";
     return s.substr(0, s.find('.') + 1) + "edt";
-}
-
-void bye() {
-    platform::keep_final_screen();
-    if (params().empty() && !cfg.faststartc) closing_animation();
-    closegraph();
-    console_writeln("Have a nice day !");
-    erase_working_files();
-    exitkey();
-    halt(0);
 }
 
 }  // namespace toolkit

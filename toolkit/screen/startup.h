@@ -35,10 +35,6 @@ private:
     int found_;
 };
 
-// Ends the program: the closing animation, text mode, the farewell line, the
-// editor's working files deleted (but those kept for their edits), exit code 0.
-[[noreturn]] void bye();
-
 // The name of the editor's working copy of a text file: its name cut after
 // the first point, with "edt" appended ("English.hlp" gives "English.edt").
 std::string working_name(const std::string& name);

@@ -53,7 +53,7 @@ int lines(const std::string& path) {
     return n;
 }
 
-TEST(Gamepad, aPersonPlaysWithAGamepadPluggedInWhileTheGameRuns) {
+TEST(EndToEndGamepad, aPersonPlaysWithAGamepadPluggedInWhileTheGameRuns) {
     Session s(TUMBLOX_PAD_PROGRAM);
     ASSERT_TRUE(s.started()) << "needs Xvfb, xdotool, x11-apps, x11-utils and netpbm (./test.sh installs them)";
     Pad pad(s.folder() + "/pad.fifo");
