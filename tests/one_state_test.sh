@@ -41,7 +41,9 @@ esac
 found=$(nm -C --defined-only -f sysv "$lib" 2>/dev/null | awk -F'|' '
     { name = $1; sub(/ +$/, "", name); section = $7; gsub(/[ \t]/, "", section) }
     section !~ /^\.(bss|data|tbss|tdata)/ || section ~ /^\.data\.rel\.ro/ { next }
-    name ~ /^(guard variable for |std::|__gnu_cxx::|DW\.ref\.|\.)/ { next }
+    # What the compiler and the sanitizers add beside the program itself:
+    # guards of static initialisation, the standard library, ASan ODR indicators.
+    name ~ /^(guard variable for |std::|__gnu_cxx::|DW\.ref\.|\.|__odr_asan\.|__asan_|__ubsan_)/ { next }
     { print name }' | sort -u)
 
 # grep takes each line of $allowed as one name.
