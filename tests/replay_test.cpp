@@ -37,7 +37,7 @@ struct Ended {
 class Replay : public test::Program {
 protected:
     void SetUp() override {
-        Bench::SetUp();
+        Rig::SetUp();
         for (const auto& e : fs::directory_iterator(source / "data")) fs::copy_file(e.path(), e.path().filename());
     }
 
