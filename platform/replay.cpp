@@ -1,17 +1,18 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/replay.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <set>
 
 #include "platform/files.h"
@@ -19,8 +20,6 @@
 #include "platform/signals.h"
 
 namespace platform {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -123,11 +122,44 @@ std::string local_time_text(int64_t us) {
     return buf;
 }
 
+// Reads fields of a date or a time in the manner of scanf's "%4d-%2d": a
+// field is blanks, then at most width characters of an optional sign and
+// digits (one at least); between fields the separators as given. True when
+// the text is exactly that. (scanf itself would bring the whole of the
+// C library's number reading, floating point included, onto the page.)
+class Fields {
+public:
+    explicit Fields(const std::string& text) : p_(text.c_str()) {}
+    Fields& number(int width, int& v) {
+        while (ok_ && std::isspace(static_cast<unsigned char>(*p_))) ++p_;
+        const char* const start = p_;
+        bool negative = false;
+        if (ok_ && width > 0 && (*p_ == '+' || *p_ == '-')) negative = *p_++ == '-';
+        const char* const digits = p_;
+        v = 0;
+        while (ok_ && p_ - start < width && *p_ >= '0' && *p_ <= '9') v = v * 10 + (*p_++ - '0');
+        if (negative) v = -v;
+        ok_ = ok_ && p_ > digits;
+        return *this;
+    }
+    Fields& separator(char c) {
+        ok_ = ok_ && *p_ == c;
+        if (ok_) ++p_;
+        return *this;
+    }
+    bool whole() const { return ok_ && *p_ == 0; }
+
+private:
+    const char* p_;
+    bool ok_ = true;
+};
+
 std::optional<int64_t> local_time_of(const std::string& date, const std::string& time) {
     int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, f = 0;
-    char tail = 0;
-    if (std::sscanf(date.c_str(), "%4d-%2d-%2d%c", &y, &mo, &d, &tail) != 3) return std::nullopt;
-    if (time.size() != 15 || std::sscanf(time.c_str(), "%2d:%2d:%2d.%6d%c", &h, &mi, &s, &f, &tail) != 4) return std::nullopt;
+    if (!Fields(date).number(4, y).separator('-').number(2, mo).separator('-').number(2, d).whole()) return std::nullopt;
+    if (time.size() != 15 ||
+        !Fields(time).number(2, h).separator(':').number(2, mi).separator(':').number(2, s).separator('.').number(6, f).whole())
+        return std::nullopt;
     if (y < 1970 || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 59 || f < 0) return std::nullopt;
     return days_from_civil(y, mo, d) * us_per_day + (int64_t{h} * 3600 + mi * 60 + s) * 1'000'000 + f;
 }
@@ -442,12 +474,60 @@ void print_final_line() {
     std::fflush(stdout);
 }
 
+// Removes path and, when it is a folder, all in it; a link goes, never what
+// it names. False when not all of it could.
+bool remove_tree(const std::string& path) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) return false;
+    if (S_ISDIR(st.st_mode)) {
+        DIR* dir = ::opendir(path.c_str());
+        if (!dir) return false;
+        bool ok = true;
+        while (const dirent* e = ::readdir(dir)) {
+            const std::string name = e->d_name;
+            if (name != "." && name != ".." && !remove_tree(path + "/" + name)) {
+                ok = false;
+                break;
+            }
+        }
+        ::closedir(dir);
+        return ok && ::rmdir(path.c_str()) == 0;
+    }
+    return ::unlink(path.c_str()) == 0;
+}
+
 void leave_folder() {
     if (run.folder.empty()) return;
-    std::error_code ec;
-    fs::current_path(run.home, ec);
-    fs::remove_all(run.folder, ec);
+    // Back where the replay began, if that is still there; the folder goes
+    // by its name in any case.
+    [[maybe_unused]] const bool back = ::chdir(run.home.c_str()) == 0;
+    remove_tree(run.folder);
     run.folder.clear();
+}
+
+// The folder for temporary files, as the system names it: TMPDIR, TMP,
+// TEMP or TEMPDIR, else /tmp; nothing (errno set) when that is no folder.
+std::optional<std::string> temp_folder() {
+    const char* name = nullptr;
+    for (const char* var : {"TMPDIR", "TMP", "TEMP", "TEMPDIR"})
+        if ((name = std::getenv(var))) break;
+    if (!name) name = "/tmp";
+    struct stat st;
+    if (::stat(name, &st) != 0) return std::nullopt;
+    if (!S_ISDIR(st.st_mode)) {
+        errno = ENOTDIR;
+        return std::nullopt;
+    }
+    return name;
+}
+
+// The current folder's name; nothing (errno set) when it has none.
+std::optional<std::string> current_folder() {
+    char* name = ::getcwd(nullptr, 0);
+    if (!name) return std::nullopt;
+    std::string path = name;
+    std::free(name);
+    return path;
 }
 
 void RunHost::finish(int code, const std::string& why) {
@@ -596,14 +676,15 @@ std::string start_replay(Recording recording, double speed) {
                    " here is not the one the recorded run had; the replay needs the same game data";
         data.emplace_back(d.name, std::move(*bytes));
     }
-    std::error_code ec;
-    const fs::path base = fs::temp_directory_path(ec);
-    std::string tmpl = (base / "tumblox-replay-XXXXXX").string();
-    if (ec || !::mkdtemp(tmpl.data())) return "no temporary folder to play in: " + std::string(std::strerror(errno));
-    run.home = fs::current_path().string();
+    const auto home = current_folder();
+    if (!home) return "the current folder has no name: " + std::string(std::strerror(errno));
+    const auto base = temp_folder();
+    std::string tmpl = base ? *base + (base->back() == '/' ? "" : "/") + "tumblox-replay-XXXXXX" : "";
+    if (!base || !::mkdtemp(tmpl.data())) return "no temporary folder to play in: " + std::string(std::strerror(errno));
+    run.home = *home;
     run.folder = tmpl;
     auto put = [](const std::string& name, const std::string& bytes) {
-        std::FILE* f = std::fopen((fs::path(run.folder) / name).c_str(), "wb");
+        std::FILE* f = std::fopen((run.folder + "/" + name).c_str(), "wb");
         if (!f) return false;
         const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
         return std::fclose(f) == 0 && written;
@@ -611,8 +692,7 @@ std::string start_replay(Recording recording, double speed) {
     bool ok = true;
     for (const auto& [name, bytes] : data) ok = put(name, bytes) && ok;
     for (const auto& f : recording.files) ok = put(f.name, f.bytes) && ok;
-    fs::current_path(run.folder, ec);
-    if (!ok || ec) {
+    if (!ok || ::chdir(run.folder.c_str()) != 0) {
         leave_folder();
         return "the temporary folder " + tmpl + " could not be filled";
     }
