@@ -59,3 +59,28 @@ export function screenshotPixels(png, scratch) {
   const header = /^P6\s+(\d+)\s+(\d+)\s+255\s/.exec(ppm.subarray(0, 40).toString('latin1'));
   return { width: +header[1], height: +header[2], rgb: ppm.subarray(header[0].length) };
 }
+
+// Device pixels of a screenshot unlike the picture pixel they show, with
+// the picture's origin at device pixel x0, y0 and n device pixels per
+// picture pixel: 0 where every picture pixel is n by n device pixels of its colour.
+export function wrongPixels(shot, picture, x0, y0, n) {
+  let wrong = 0;
+  for (let dy = 0; dy < H * n; ++dy)
+    for (let dx = 0; dx < W * n; ++dx) {
+      const s = ((y0 + dy) * shot.width + x0 + dx) * 3;
+      const p = (Math.floor(dy / n) * W + Math.floor(dx / n)) * 3;
+      wrong += shot.rgb[s] !== picture[p] || shot.rgb[s + 1] !== picture[p + 1] || shot.rgb[s + 2] !== picture[p + 2];
+    }
+  return wrong;
+}
+
+// The picture pixels of colour rgb in a rectangle of pic (RGB bytes).
+export function countColour(pic, rgb, x1 = 0, y1 = 0, x2 = W - 1, y2 = H - 1) {
+  let n = 0;
+  for (let y = y1; y <= y2; ++y)
+    for (let x = x1; x <= x2; ++x) {
+      const i = (y * W + x) * 3;
+      n += pic[i] === rgb[0] && pic[i + 1] === rgb[1] && pic[i + 2] === rgb[2];
+    }
+  return n;
+}

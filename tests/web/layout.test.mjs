@@ -6,30 +6,19 @@
 // tools/serve.py, compressed, as ./web.sh serves it.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
-import { W, H, canvas, changed, settled, sleep, screenshotPixels } from './canvas.mjs';
+import { web, startServer, launchBrowser } from './server.mjs';
+import { W, H, canvas, changed, settled, sleep, screenshotPixels, wrongPixels } from './canvas.mjs';
 
-const root = path.resolve(fileURLToPath(new URL('.', import.meta.url)), '../..');
-const web = path.join(root, 'build-web');
 
 let browser, server, base, scratch;
 
 before(async () => {
   scratch = mkdtempSync(path.join(tmpdir(), 'tumblox-layout-'));
-  server = spawn('python3', ['-u', path.join(root, 'tools/serve.py'), web, '0'], { stdio: ['ignore', 'pipe', 'ignore'] });
-  base = await new Promise((resolve, reject) => {
-    server.on('error', reject);
-    server.stdout.on('data', chunk => {
-      const m = /port (\d+)/.exec(String(chunk));
-      if (m) resolve(`http://127.0.0.1:${m[1]}/`);
-    });
-  });
-  browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox'] });
+  ({ server, base } = await startServer());
+  browser = await launchBrowser();
 });
 
 after(async () => {
@@ -65,19 +54,6 @@ async function pictureBox(page, dpr) {
   return { x: device(b.x), y: device(b.y), w: b.size[0], h: b.size[1], css: b,
            oneToOne: b.pixels[0] === b.width * dpr && b.pixels[1] === b.height * dpr &&
                      b.pixels[0] - b.size[0] < 64 && b.pixels[1] - b.size[1] < 64 };
-}
-
-// Device pixels of the screenshot unlike the picture pixel they show at n
-// device pixels per picture pixel from x0, y0.
-function wrongPixels(shot, picture, x0, y0, n) {
-  let wrong = 0;
-  for (let dy = 0; dy < H * n; ++dy)
-    for (let dx = 0; dx < W * n; ++dx) {
-      const s = ((y0 + dy) * shot.width + x0 + dx) * 3;
-      const p = (Math.floor(dy / n) * W + Math.floor(dx / n)) * 3;
-      wrong += shot.rgb[s] !== picture[p] || shot.rgb[s + 1] !== picture[p + 1] || shot.rgb[s + 2] !== picture[p + 2];
-    }
-  return wrong;
 }
 
 // On a scaled picture: device pixels at the middle of a picture pixel whose

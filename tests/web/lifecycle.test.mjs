@@ -5,14 +5,9 @@
 // Each test has a browser profile of its own (an empty folder).
 import { test, before, after, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
-import path from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
-import { W, H, canvas, changed, settled, sleep } from './canvas.mjs';
+import { startServer, launchBrowser, folderText } from './server.mjs';
+import { W, canvas, changed, settled, sleep, countColour } from './canvas.mjs';
 
-const root = path.resolve(fileURLToPath(new URL('.', import.meta.url)), '../..');
-const web = path.join(root, 'build-web');
 const clock = '2026-03-05T10:00:14.644';
 const cyan = [0, 0xaa, 0xaa], white = [0xff, 0xff, 0xff], red = [0xaa, 0, 0], grey = [0xaa, 0xaa, 0xaa];
 // Screen rectangles: the Score panel, the well, the Playground's caption, the Experts list.
@@ -22,18 +17,6 @@ const expertsList = [420, 50, 610, 440];
 let server, browser, base;
 const contexts = [];
 const pageErrors = [];
-
-function startServer() {
-  return new Promise((resolve, reject) => {
-    server = spawn('python3', ['-u', '-m', 'http.server', '--bind', '127.0.0.1', '--directory', web, '0'],
-                   { stdio: ['ignore', 'pipe', 'inherit'] });
-    server.on('error', reject);
-    server.stdout.on('data', chunk => {
-      const m = /port (\d+)/.exec(String(chunk));
-      if (m) resolve(`http://127.0.0.1:${m[1]}/`);
-    });
-  });
-}
 
 // A browser profile of its own, with init scripts run before the page's own.
 async function profile(...scripts) {
@@ -57,28 +40,8 @@ async function open(page) {
   await page.waitForFunction(() => document.querySelectorAll('#file-list a').length > 0);
 }
 
-function countColour(pic, rgb, x1, y1, x2, y2) {
-  let n = 0;
-  for (let y = y1; y <= y2; ++y)
-    for (let x = x1; x <= x2; ++x) {
-      const i = (y * W + x) * 3;
-      n += pic[i] === rgb[0] && pic[i + 1] === rgb[1] && pic[i + 2] === rgb[2];
-    }
-  return n;
-}
-
 // "Game paused - press key" stands on red in the Playground's caption.
 const paused = pic => countColour(pic, red, ...caption) > 1500;
-
-async function folderText(page, name) {
-  return page.evaluate(n => {
-    try {
-      return new TextDecoder('latin1').decode(Module.host.readFile(n));
-    } catch (e) {
-      return null;  // no such file
-    }
-  }, name);
-}
 
 // The score of the game a file in the saved game's format holds.
 const scoreIn = text => Number(text.split('\r\n')[1]);
@@ -116,8 +79,8 @@ async function setVisibility(page, state) {
 }
 
 before(async () => {
-  base = await startServer();
-  browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox'] });
+  ({ server, base } = await startServer());
+  browser = await launchBrowser();
 });
 
 afterEach(async () => {

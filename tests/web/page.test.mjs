@@ -8,30 +8,15 @@ import { spawn, execFileSync } from 'node:child_process';
 import { mkdtempSync, copyFileSync, readdirSync, readFileSync, rmSync, existsSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
-import { canvas as canvasOf, changed } from './canvas.mjs';
+import { root, web, startServer, launchBrowser, folderText as folderTextOf } from './server.mjs';
+import { canvas as canvasOf, changed, countColour } from './canvas.mjs';
 
-const root = path.resolve(fileURLToPath(new URL('.', import.meta.url)), '../..');
-const web = path.join(root, 'build-web');
 // The local time the page and the test machine both start at: one clock,
 // one seed, the same pieces.
 const clock = '2026-03-05T10:00:14.644';
 const W = 640, H = 480;
 
 let server, browser, context, page, base, scratch;
-
-function startServer() {
-  return new Promise((resolve, reject) => {
-    server = spawn('python3', ['-u', '-m', 'http.server', '--bind', '127.0.0.1', '--directory', web, '0'],
-                   { stdio: ['ignore', 'pipe', 'inherit'] });
-    server.on('error', reject);
-    server.stdout.on('data', chunk => {
-      const m = /port (\d+)/.exec(String(chunk));
-      if (m) resolve(`http://127.0.0.1:${m[1]}/`);
-    });
-  });
-}
 
 // A PPM picture (P6, 8-bit) as its RGB bytes.
 function ppmPixels(bytes) {
@@ -47,16 +32,6 @@ function ppmPixels(bytes) {
 
 // The canvas as RGB bytes.
 const canvas = () => canvasOf(page);
-
-function countColour(pic, rgb, x1 = 0, y1 = 0, x2 = W - 1, y2 = H - 1) {
-  let n = 0;
-  for (let y = y1; y <= y2; ++y)
-    for (let x = x1; x <= x2; ++x) {
-      const i = (y * W + x) * 3;
-      n += pic[i] === rgb[0] && pic[i + 1] === rgb[1] && pic[i + 2] === rgb[2];
-    }
-  return n;
-}
 
 const sleep = ms => new Promise(r => setTimeout(r, ms));
 
@@ -119,15 +94,7 @@ async function newTab() {
 }
 
 // A file of the page's folder as text.
-async function folderText(name) {
-  return page.evaluate(n => {
-    try {
-      return new TextDecoder('latin1').decode(Module.host.readFile(n));
-    } catch (e) {
-      return null;  // no such file
-    }
-  }, name);
-}
+const folderText = name => folderTextOf(page, name);
 
 const focused = () => page.evaluate(() => document.activeElement && (document.activeElement.id || document.activeElement.tagName));
 
@@ -197,8 +164,8 @@ const grey = [0xaa, 0xaa, 0xaa], black = [0, 0, 0], cyan = [0, 0xaa, 0xaa], whit
 
 before(async () => {
   scratch = mkdtempSync(path.join(tmpdir(), 'tumblox-web-'));
-  base = await startServer();
-  browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox'] });
+  ({ server, base } = await startServer());
+  browser = await launchBrowser();
   context = await browser.newContext({ viewport: { width: 1500, height: 1000 }, acceptDownloads: true });
   // A scripted controller behind the Gamepad API, plugged in by the test.
   await context.addInitScript(() => {

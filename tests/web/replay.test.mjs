@@ -4,29 +4,17 @@
 // file that is no recording says so.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
 import { readFileSync, readdirSync } from 'node:fs';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
+import { root, startServer, launchBrowser } from './server.mjs';
 
-const root = path.resolve(fileURLToPath(new URL('.', import.meta.url)), '../..');
-const web = path.join(root, 'build-web');
 const kept = path.join(root, 'tests', 'replays');
 
 let browser, server, base;
 
 before(async () => {
-  browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox'] });
-  server = spawn('python3', ['-u', '-m', 'http.server', '--bind', '127.0.0.1', '--directory', web, '0'],
-                 { stdio: ['ignore', 'pipe', 'ignore'] });
-  base = await new Promise((resolve, reject) => {
-    server.on('error', reject);
-    server.stdout.on('data', chunk => {
-      const m = /port (\d+)/.exec(String(chunk));
-      if (m) resolve(`http://127.0.0.1:${m[1]}/`);
-    });
-  });
+  browser = await launchBrowser();
+  ({ server, base } = await startServer());
 });
 
 after(async () => {

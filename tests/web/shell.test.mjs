@@ -5,45 +5,27 @@
 // panel, and the messages before the start.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn, execFileSync } from 'node:child_process';
-import { writeFileSync, mkdtempSync, rmSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
-import { W, H, canvas, changed, settled, sleep } from './canvas.mjs';
+import { web, startServer, stopServer, launchBrowser } from './server.mjs';
+import { W, H, canvas, changed, settled, sleep, screenshotPixels, wrongPixels } from './canvas.mjs';
 
-const root = path.resolve(fileURLToPath(new URL('.', import.meta.url)), '../..');
-const web = path.join(root, 'build-web');
 
 let browser, scratch;
 const servers = new Set();
 
-// The page's server for build-web/ (gzip copies and all) on a free port of 127.0.0.1.
-function startServer() {
-  return new Promise((resolve, reject) => {
-    const server = spawn('python3', ['-u', path.join(root, 'tools/serve.py'), web, '0'],
-                         { stdio: ['ignore', 'pipe', 'ignore'] });
-    servers.add(server);
-    server.on('error', reject);
-    server.stdout.on('data', chunk => {
-      const m = /port (\d+)/.exec(String(chunk));
-      if (m) resolve({ server, base: `http://127.0.0.1:${m[1]}/` });
-    });
-  });
-}
-
-function stopServer(server) {
-  servers.delete(server);
-  return new Promise(resolve => {
-    server.on('exit', resolve);
-    server.kill();
-  });
+// Each test's servers, ended after the tests if a test did not end them.
+async function serve() {
+  const served = await startServer();
+  servers.add(served.server);
+  return served;
 }
 
 before(async () => {
   scratch = mkdtempSync(path.join(tmpdir(), 'tumblox-shell-'));
-  browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox'] });
+  browser = await launchBrowser();
 });
 
 after(async () => {
@@ -65,29 +47,6 @@ async function started(page) {
                                    document.querySelectorAll('#file-list a').length > 0);
 }
 
-// A PNG screenshot as { width, height, rgb } (netpbm reads it).
-function decodePng(png) {
-  const file = path.join(scratch, 'shot.png');
-  writeFileSync(file, png);
-  const ppm = execFileSync('pngtopnm', [file], { maxBuffer: 1 << 28 });
-  const header = /^P6\s+(\d+)\s+(\d+)\s+255\s/.exec(ppm.subarray(0, 40).toString('latin1'));
-  return { width: +header[1], height: +header[2], rgb: ppm.subarray(header[0].length) };
-}
-
-// Device pixels of the screenshot that are not the colour of the canvas
-// pixel they show, with the picture's origin and its whole device pixels per
-// picture pixel.
-function blurred(shot, picture, x0, y0, n) {
-  let wrong = 0;
-  for (let dy = 0; dy < H * n; ++dy)
-    for (let dx = 0; dx < W * n; ++dx) {
-      const s = ((y0 + dy) * shot.width + x0 + dx) * 3;
-      const p = (Math.floor(dy / n) * W + Math.floor(dx / n)) * 3;
-      wrong += shot.rgb[s] !== picture[p] || shot.rgb[s + 1] !== picture[p + 1] || shot.rgb[s + 2] !== picture[p + 2];
-    }
-  return wrong;
-}
-
 // Laptop, desktop and phone screens at their usual scalings: the CSS
 // viewport a screen of so many device pixels gives, and the scale that fits it.
 for (const c of [
@@ -98,13 +57,13 @@ for (const c of [
   { dpr: 2.625, width: 412, height: 915, n: 1 },
 ]) {
   test(`the picture is crisp at a device pixel ratio of ${c.dpr} on Pixel-exact`, async () => {
-    const { base } = await startServer();
+    const { base } = await serve();
     const { context, page } = await newPage({ viewport: { width: c.width, height: c.height }, deviceScaleFactor: c.dpr });
     await context.addInitScript(() => localStorage.setItem('tumblox picture', 'pixel-exact'));
     await page.goto(base);
     await started(page);
     const picture = await settled(page);
-    const shot = decodePng(await page.screenshot({ scale: 'device' }));
+    const shot = screenshotPixels(await page.screenshot({ scale: 'device' }), scratch);
     assert.equal(changed(picture, await canvas(page)), 0, 'the picture held still for the screenshot');
     const box = await page.locator('#screen').boundingBox();
     // The box in device pixels, within the browser's layout unit (1/64 CSS pixel).
@@ -116,7 +75,7 @@ for (const c of [
     assert.equal(n, c.n, 'the largest whole number of device pixels per picture pixel');
     assert.ok(device(box.width) >= W * n && device(box.height) >= H * n, 'the canvas holds the whole picture');
     const x0 = device(box.x), y0 = device(box.y);
-    assert.equal(blurred(shot, picture, x0, y0, n), 0, 'every picture pixel is n by n device pixels of its colour');
+    assert.equal(wrongPixels(shot, picture, x0, y0, n), 0, 'every picture pixel is n by n device pixels of its colour');
     const panel = await page.locator('#files').boundingBox();
     assert.ok(panel.x >= box.x + box.width || panel.y >= box.y + box.height, 'the file panel beside or below');
     if (c.dpr === 1.5) await page.screenshot({ path: path.join(web, 'screenshot-150.png') });
@@ -125,7 +84,7 @@ for (const c of [
 }
 
 test('a window too small for the panel folds it below the picture; a larger one opens it beside', async () => {
-  const { base } = await startServer();
+  const { base } = await serve();
   const { context, page } = await newPage({ viewport: { width: 700, height: 520 } });
   await page.goto(base);
   await started(page);
@@ -150,7 +109,7 @@ test('a window too small for the panel folds it below the picture; a larger one 
 const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
 
 test('on a 390 x 844 touch screen the buttons play a piece', async () => {
-  const { base } = await startServer();
+  const { base } = await serve();
   const { context, page } = await newPage(phone);
   await page.goto(base);
   await started(page);
@@ -185,7 +144,7 @@ test('on a 390 x 844 touch screen the buttons play a piece', async () => {
 // A finger's tap reaches the page as a press and a release at the same
 // moment, as a touchpad's does.
 test('a tap on the picture is a click', async () => {
-  const { base } = await startServer();
+  const { base } = await serve();
   const { context, page } = await newPage(phone);
   await page.goto(base);
   await started(page);
@@ -207,12 +166,13 @@ test('a tap on the picture is a click', async () => {
 });
 
 test('a page once loaded plays again offline', async () => {
-  const { server, base } = await startServer();
+  const { server, base } = await serve();
   const { context, page } = await newPage({ viewport: { width: 1500, height: 1000 } });
   await page.goto(base);
   await started(page);
   await page.evaluate(() => navigator.serviceWorker.ready);
   await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+  servers.delete(server);
   await stopServer(server);
   await page.reload();
   await started(page);
@@ -237,7 +197,7 @@ async function folderText(page, name) {
 }
 
 test('an upload takes a renamed download under its own name and asks before replacing', async () => {
-  const { base } = await startServer();
+  const { base } = await serve();
   const { context, page } = await newPage({ viewport: { width: 1500, height: 1000 } });
   await page.goto(base);
   await started(page);
@@ -260,7 +220,7 @@ test('an upload takes a renamed download under its own name and asks before repl
 });
 
 test('after the end the file panel still downloads the files', async () => {
-  const { base } = await startServer();
+  const { base } = await serve();
   const { context, page } = await newPage({ viewport: { width: 800, height: 600 } });
   await page.goto(base);
   await started(page);
@@ -287,7 +247,7 @@ test('after the end the file panel still downloads the files', async () => {
 });
 
 test('"Loading…" until the first picture; the page is named, with an icon and a manifest', async () => {
-  const { base } = await startServer();
+  const { base } = await serve();
   const { context, page } = await newPage({ viewport: { width: 1500, height: 1000 } });
   let release;
   const held = new Promise(r => { release = r; });
@@ -323,7 +283,7 @@ test('opened from the disk or without WebAssembly, the page says why it cannot s
   assert.ok(!(await page.isVisible('#loading')));
   await context.close();
 
-  const { base } = await startServer();
+  const { base } = await serve();
   const bare = await newPage();
   await bare.page.addInitScript(() => { delete globalThis.WebAssembly; });
   await bare.page.goto(base);
@@ -346,7 +306,7 @@ for (const c of [
   { what: 'main never runs', breaks: 'main', says: /starting the program failed \(the program stopped before its first picture\)/ },
 ]) {
   test(`the page says why it did not start when ${c.what}`, async () => {
-    const { base } = await startServer();
+    const { base } = await serve();
     const { context, page } = await newPage();
     if (c.wasm) await page.route('**/tumblox.wasm', c.wasm);
     if (c.breaks) {

@@ -6,14 +6,10 @@
 // keyboard, which keys the page keeps from the browser where.
 import { test, before, after, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
-import { W, H, canvas, changed, settled, sleep } from './canvas.mjs';
+import { startServer, launchBrowser, folderText } from './server.mjs';
+import { W, H, canvas, changed, settled, sleep, countColour } from './canvas.mjs';
 
-const root = path.resolve(fileURLToPath(new URL('.', import.meta.url)), '../..');
-const web = path.join(root, 'build-web');
 // The same start as the page's other tests: one clock, the same pieces.
 const clock = '2026-03-05T10:00:14.644';
 const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
@@ -22,21 +18,9 @@ const cyan = [0, 0xaa, 0xaa], white = [0xff, 0xff, 0xff];
 let server, browser, base;
 const pageErrors = [];
 
-function startServer() {
-  return new Promise((resolve, reject) => {
-    server = spawn('python3', ['-u', '-m', 'http.server', '--bind', '127.0.0.1', '--directory', web, '0'],
-                   { stdio: ['ignore', 'pipe', 'ignore'] });
-    server.on('error', reject);
-    server.stdout.on('data', chunk => {
-      const m = /port (\d+)/.exec(String(chunk));
-      if (m) resolve(`http://127.0.0.1:${m[1]}/`);
-    });
-  });
-}
-
 before(async () => {
-  base = await startServer();
-  browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox'] });
+  ({ server, base } = await startServer());
+  browser = await launchBrowser();
 });
 
 after(async () => {
@@ -59,16 +43,6 @@ async function started(options) {
                                    document.querySelectorAll('#file-list a').length > 0);
   await settled(page);
   return { context, page };
-}
-
-function countColour(pic, rgb, x1, y1, x2, y2) {
-  let n = 0;
-  for (let y = y1; y <= y2; ++y)
-    for (let x = x1; x <= x2; ++x) {
-      const i = (y * W + x) * 3;
-      n += pic[i] === rgb[0] && pic[i + 1] === rgb[1] && pic[i + 2] === rgb[2];
-    }
-  return n;
 }
 
 // The pad's buttons, tapped with a finger in turn.
@@ -126,16 +100,6 @@ const phoneKeyboard = {
     await sleep(100);
   },
 };
-
-async function folderText(page, name) {
-  return page.evaluate(n => {
-    try {
-      return new TextDecoder('latin1').decode(Module.host.readFile(n));
-    } catch (e) {
-      return null;  // no such file
-    }
-  }, name);
-}
 
 test('on a phone the pad goes through the menus: Menu, Right, Enter, Drop, Enter opens About', async () => {
   const { context, page } = await started(phone);
