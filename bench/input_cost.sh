@@ -83,20 +83,37 @@ end_game() {
     pid=""
 }
 
-# A fresh game, paused at level 1, its window focused (the last one ended first).
+# The sounds the game played in the last measure, for the peer to play the
+# same: from the pieces the game queued (sounds.txt: each one's steady time
+# and length in microseconds, and what was queued before it), each sound that
+# began on an empty queue, from the first key of the stream (last.txt), and
+# its length, in milliseconds (peer_sounds.txt).
+sounds_of_last() {
+    first=$(sed -n 's/^first press: //p' last.txt)
+    awk -v first="${first:-0}" '$3 == 0 || n == 0 { if (n) print s, l; s = ($1 - first) / 1000; l = 0; ++n }
+        { l += $2 / 1000 } END { if (n) print s, l }' sounds.txt >peer_sounds.txt 2>/dev/null || : >peer_sounds.txt
+    awk -v what="$1" -v s="$seconds" '$1 < s * 1000 && $1 + $2 > 0 { ++n; l += $2 }
+        END { printf "sounds, %s: %d, %.0f ms of them\n", what, n, l }' peer_sounds.txt
+}
+
+# A fresh game, paused at level 1, its window focused (the last one ended
+# first); it notes each piece of sound it queues in sounds.txt.
 fresh_game() {
     end_game
-    SDL_AUDIODRIVER=dummy "$program" - >/dev/null 2>&1 &
+    rm -f sounds.txt
+    SDL_AUDIODRIVER=dummy TUMBLOX_SOUND_LOG="$PWD/sounds.txt" "$program" - >/dev/null 2>&1 &
     pid=$!
     window=$(window_of "$pid" Tumblox) || exit 1
     xdotool windowfocus --sync "$window"
     sleep 1.5  # past the sound device's quiet second after the first frame
 }
 
-# The peer, drawing PIXELS on each key (0: the whole window), focused.
+# The peer, drawing PIXELS on each key (0: the whole window), and playing
+# the sounds of a file when one is named, focused. Its sound device is the
+# game's, SDL's dummy one: the same thread taking the same buffers, unheard.
 start_peer() {
     for try in 1 2; do
-        "$peer" "$1" &
+        SDL_AUDIODRIVER=dummy "$peer" "$@" &
         peer_pid=$!
         pw=$(window_of "$peer_pid" "Peer window") && break
         kill "$peer_pid" 2>/dev/null || true
@@ -124,12 +141,14 @@ playing_at() {
 stream="stream 10 $seconds 7"
 
 # against_peer WHAT COMMAND...: the peer under the same COMMAND, redrawing
-# what the game's last measure changed for each key.
+# what the game's last measure changed for each key and playing the sounds
+# it played, at the same times from the first key.
 against_peer() {
     state=$1
     shift
     area=$(pixels_a_key)
-    start_peer "$area"
+    sounds_of_last "$state"
+    start_peer "$area" "$PWD/peer_sounds.txt"
     measure "peer: $state" "$peer_pid" "$@"
     echo "pixels a key, $state: $area"
     end_peer

@@ -7,8 +7,9 @@
 //   x_input hold KEY SECONDS [unrepeated]    one key held down (unrepeated: the
 //                                            X server's autorepeat off meanwhile)
 //                                            (both print "presses: N", the presses
-//                                            the focused window got; hold also the
-//                                            server's repeats a second)
+//                                            the focused window got, and "first press:
+//                                            US", the steady clock's microseconds then;
+//                                            hold also the server's repeats a second)
 //   x_input latency WINDOW COUNT KEY...      key to frame: each KEY in turn, then the
 //                                            milliseconds until WINDOW's pixels change
 //   x_input tally PID FILE COMMAND [ARG...]  runs COMMAND and writes into FILE what
@@ -93,6 +94,10 @@ void send_key(Display* d, KeyCode k, bool down) {
     XFlush(d);
 }
 
+long long steady_us() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch()).count();
+}
+
 // Keys at random from the list, each tapped, RATE a second on average
 // (gaps spread evenly from half to one and a half of the mean).
 int stream(Display* d, int argc, char** argv) {
@@ -103,16 +108,18 @@ int stream(Display* d, int argc, char** argv) {
     std::uniform_real_distribution<double> gap(0.5 / rate * 1000, 1.5 / rate * 1000);
     const auto start = Clock::now();
     long sent = 0;
+    long long first = 0;
     while (ms_since(start) < seconds * 1000) {
         ++sent;
         KeyCode k = keys[pick(random)];
         const double g = gap(random);
+        if (sent == 1) first = steady_us();
         send_key(d, k, true);
         sleep_ms(tap_ms);
         send_key(d, k, false);
         sleep_ms(std::max(0.0, g - tap_ms));
     }
-    std::printf("presses: %ld\n", sent);
+    std::printf("presses: %ld\nfirst press: %lld\n", sent, first);
     return 0;
 }
 
@@ -127,6 +134,7 @@ int hold(Display* d, int argc, char** argv) {
     XKeyboardState before;
     XGetKeyboardControl(d, &before);
     if (unrepeated) XAutoRepeatOff(d);
+    const long long first = steady_us();
     send_key(d, k, true);
     sleep_ms(ms);
     send_key(d, k, false);
@@ -136,7 +144,7 @@ int hold(Display* d, int argc, char** argv) {
     XkbGetAutoRepeatRate(d, XkbUseCoreKbd, &delay, &interval);
     const long repeats = unrepeated || ms <= delay ? 0 : static_cast<long>((ms - delay) / std::max(1u, interval));
     const double rate = unrepeated ? 0 : 1000.0 / std::max(1u, interval);
-    std::printf("presses: %ld\nthe server's repeats a second: %.1f\n", 1 + repeats, rate);
+    std::printf("presses: %ld\nfirst press: %lld\nthe server's repeats a second: %.1f\n", 1 + repeats, first, rate);
     return 0;
 }
 

@@ -176,6 +176,7 @@ SdlHost::SdlHost() {
 
 SdlHost::~SdlHost() {
     close_audio();
+    if (sound_log_) std::fclose(sound_log_);
     if (feed_.wake_fd >= 0) ::close(feed_.wake_fd);
     close_video();
     SDL_Quit();
@@ -295,6 +296,8 @@ void SdlHost::open_audio_device() {
     }
     audio_rate_ = have.freq;
     audio_buffer_ = have.samples > 0 ? have.samples : want.samples;
+    const char* log = SDL_getenv("TUMBLOX_SOUND_LOG");
+    if (log && *log && (sound_log_ = std::fopen(log, "w"))) std::setvbuf(sound_log_, nullptr, _IOLBF, 0);
     audio_empty_since_us_ = -1;
     SDL_PauseAudioDevice(audio_, 0);
 }
@@ -711,8 +714,13 @@ void SdlHost::queue_audio(const float* samples, size_t count) {
     if (count == 0) return;
     if (wake_audio()) {
         SDL_LockAudioDevice(audio_);
+        const size_t before = feed_.queue.size();
         feed_.queue.insert(feed_.queue.end(), samples, samples + count);
         SDL_UnlockAudioDevice(audio_);
+        if (sound_log_)
+            std::fprintf(sound_log_, "%lld %lld %lld\n", static_cast<long long>(steady_us()),
+                         static_cast<long long>(count) * 1'000'000 / audio_rate_,
+                         static_cast<long long>(before) * 1'000'000 / audio_rate_);
         return;
     }
     silent_end_us_ = std::max(silent_end_us_, now_us()) + static_cast<int64_t>(count) * 1'000'000 / audio_rate_;

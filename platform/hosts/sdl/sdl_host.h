@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <deque>
 #include <thread>
 
@@ -115,6 +116,10 @@ private:
     AudioFeed feed_;
     bool audio_took_ = false;     // the last wait ended at a take
     int64_t silent_end_us_ = 0;   // without a device: when the queued sound would end
+    // TUMBLOX_SOUND_LOG names a file that gets a line for each piece of sound
+    // queued: its steady time and length in microseconds and what was queued
+    // before it (bench/input_cost.sh plays the same in its plain window).
+    std::FILE* sound_log_ = nullptr;
     bool frame_shown_ = false;    // the first frame reached the window
     KeyMapper keys_;
     bool repeat_text_ = false;    // the text input that follows is a repeat's
