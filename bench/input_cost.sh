@@ -4,7 +4,9 @@
 # and how soon a key shows, each beside a plain SDL2 program with the game's
 # window and hints (build/bench/peer_window) driven by the same key stream in
 # the same X display right after it, which redraws on each key as many pixels
-# as the game changed for a key in that state; and the start to the first
+# as the game changed for a key in that state and plays the sounds the game
+# played, each as long and as far from the first key, on a device opened and
+# rested as the game's (both on SDL's dummy driver); and the start to the first
 # picture and the memory then, beside the same peer. Keys go in through XTEST
 # and frames are seen through DAMAGE at the X server (build/bench/x_input).
 # Each share of a core is the processor time of all the program's threads over

@@ -219,14 +219,22 @@ section("idle_cost", idle_cost_rows)
 own_held_goal = 18.2 + 21.8 + 2 * 23.4  # a clock tick, one of its own repeats, a sound buffer (thread and window)
 
 
+# The plain window's work for a state of the game: the pixels it draws for
+# each key and the sounds it plays, those the game played meanwhile.
+def peer_work(keys, what):
+    pixels = int(number(re.escape("pixels a key, " + what) + r": (\d+)", keys))
+    m = re.search(re.escape("sounds, " + what) + r": (\d+), (\d+) ms", keys)
+    sounds = ", %s sounds (%s ms)" % (m.group(1), m.group(2)) if m else ""
+    return "plain window, %s px a key%s" % (format(pixels, ","), sounds)
+
+
 def held_key_rows(keys):
     what = "a key held, level 50"
     share, wakes = share_and_wakes(keys, what)
     peer_share, peer_wakes = share_and_wakes(keys, "peer: " + what)
     repeats = number(r"the X server's repeats a second, a key held: ([\d.]+)", keys)
     own_share, own_wakes = share_and_wakes(keys, what + ", unrepeated")
-    peer = "plain window, %s px a key: %.1f a second, %.2f %%" % (
-        format(int(number(re.escape("pixels a key, " + what) + r": (\d+)", keys)), ","), peer_wakes, peer_share)
+    peer = "%s: %.1f a second, %.2f %%" % (peer_work(keys, what), peer_wakes, peer_share)
     add("under keys: one held, level 50, without the X server's repeats, wake-ups a second", "%.1f" % own_wakes,
         "<= %.0f" % own_held_goal, "", met=own_wakes <= own_held_goal)
     add("under keys: one held, level 50, wake-ups a second", "%.1f (%.2f x; %.1f for each of %.0f repeats)" % (
@@ -239,13 +247,10 @@ def held_key_rows(keys):
 def input_cost_rows():
     keys = text("input_cost.txt")
 
-    def pixels(what):
-        return int(number(re.escape("pixels a key, " + what) + r": (\d+)", keys))
-
     def state(label, what):
         share, wakes = share_and_wakes(keys, what)
         peer_share, peer_wakes = share_and_wakes(keys, "peer: " + what)
-        peer = "plain window, %s px a key: %.1f a second, %.2f %%" % (format(pixels(what), ","), peer_wakes, peer_share)
+        peer = "%s: %.1f a second, %.2f %%" % (peer_work(keys, what), peer_wakes, peer_share)
         add(label + ", wake-ups a second", "%.1f (%.2f x)" % (wakes, wakes / peer_wakes), "<= 1.2 x peer", peer,
             met=wakes <= 1.2 * peer_wakes)
         add(label + ", share of a core", "%.2f %% (%.2f x)" % (share, share / peer_share), "<= 3 x peer", peer,
@@ -316,8 +321,12 @@ print("goes on. While pieces fall, the frame that counts is the one that shows t
 print()
 print("Wake-ups are the times one of a program's threads slept and was woken, read every 20 ms,")
 print("so that a thread that ends meanwhile (the sound device's, which rests a second after the last")
-print("sound) counts too. The plain window plays no sound; while the game's sounds play, the sound")
-print("device's thread wakes for each buffer (23 a second) and the window for each of its takes.")
+print("sound) counts too. The plain window plays the sounds the game played under the same keys,")
+print("each as long and as far from the first key (the game notes them for it), on a device opened as")
+print("the game opens its own and closed as it is, a second after the last sound: its thread wakes as")
+print("often in both, for each buffer (23 a second). While a sound plays the game's window also wakes")
+print("for each of the device's takes, as the machine hands a sound on in pieces and waits for room")
+print("(on the PC a sound takes its time), where the plain window puts each sound whole on its queue.")
 print("With a key held the X server repeats the key 25 times a second, and each repeat wakes the")
 print("window though the game ignores it (it repeats at its own rate, 21.8 a second), twice as a rule:")
 print("for the key, and for the notice of the property SDL sets on the window for every key press")
