@@ -297,7 +297,8 @@ void SdlHost::open_audio_device() {
     audio_rate_ = have.freq;
     audio_buffer_ = have.samples > 0 ? have.samples : want.samples;
     const char* log = SDL_getenv("TUMBLOX_SOUND_LOG");
-    if (log && *log && (sound_log_ = std::fopen(log, "w"))) std::setvbuf(sound_log_, nullptr, _IOLBF, 0);
+    // Opened once: the device opens again after each rest, the log goes on.
+    if (!sound_log_ && log && *log && (sound_log_ = std::fopen(log, "w"))) std::setvbuf(sound_log_, nullptr, _IOLBF, 0);
     audio_empty_since_us_ = -1;
     SDL_PauseAudioDevice(audio_, 0);
 }
