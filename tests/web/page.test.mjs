@@ -173,8 +173,11 @@ before(async () => {
       id: 'Scripted pad (STANDARD GAMEPAD)', index: 0, connected: true, mapping: 'standard', timestamp: 0,
       axes: [0, 0, 0, 0], buttons: Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 })),
     };
-    let plugged = false;
-    navigator.getGamepads = () => [plugged ? pad : null, null, null, null];
+    let plugged = false, looks = 0;  // looks at the pad since its last change
+    navigator.getGamepads = () => {
+      ++looks;
+      return [plugged ? pad : null, null, null, null];
+    };
     // The listeners for pads: a browser looks for pads while there are any.
     window.padListeners = 0;
     const add = window.addEventListener, remove = window.removeEventListener;
@@ -196,7 +199,9 @@ before(async () => {
       press(button, down) {
         pad.buttons[button] = { pressed: down, touched: down, value: down ? 1 : 0 };
         pad.timestamp = performance.now();
+        looks = 0;
       },
+      looks: () => looks,
     };
   });
   page = await context.newPage();
@@ -282,11 +287,20 @@ test('a pad moves the piece once the Game controller switch is on, as the window
   await page.locator('#screen').focus();
   const before = await canvas();
   await page.evaluate(() => window.scriptedPad.plugIn());
-  for (const button of [14, 13]) {  // D-pad left, then down: the piece drops
+  // D-pad left, then down: the piece drops. Each button is held 80 ms, as a
+  // thumb presses it, and longer until the program has looked at the pad
+  // twice meanwhile: it reads a pad's state when it looks, and a loaded
+  // machine looks later.
+  const held = async () => {
+    await sleep(80);
+    for (let waited = 80; waited < 3000 && await page.evaluate(() => window.scriptedPad.looks()) < 2; waited += 10)
+      await sleep(10);
+  };
+  for (const button of [14, 13]) {
     await page.evaluate(b => window.scriptedPad.press(b, true), button);
-    await sleep(80);
+    await held();
     await page.evaluate(b => window.scriptedPad.press(b, false), button);
-    await sleep(80);
+    await held();
   }
   await sleep(400);
   assert.ok(changed(before, await canvas(), 180, 300, 380, 450) > 100, 'the piece lies at the bottom of the well');
