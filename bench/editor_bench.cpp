@@ -11,8 +11,8 @@
 #include <string>
 
 #include "bench/pace.h"
-#include "platform/dos.h"
-#include "platform/hosts/headless/headless_host.h"
+#include "pc/dos.h"
+#include "hosts/headless/headless_host.h"
 #include "toolkit/controls/slider.h"
 #include "toolkit/editor/editor.h"
 #include "toolkit/screen/input.h"
@@ -23,7 +23,8 @@
 
 namespace {
 
-using namespace platform;
+using namespace pc;
+using namespace hosts;
 using Clock = std::chrono::steady_clock;
 
 // The peak resident memory of the process so far, in kB.
@@ -59,7 +60,7 @@ struct Desk {
         host.power_on();
         toolkit::reset();
         toolkit::startup();
-        platform::erase_file(toolkit::error_file);  // started: the body's first step, as the game's
+        pc::erase_file(toolkit::error_file);  // started: the body's first step, as the game's
         std::ofstream f("long.txt", std::ios::binary);
         for (int i = 1; i <= lines; ++i) f << "line " << i << " of a long text, with some words to draw on it\r\n";
     }

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/graph.h"
-#include "platform/dos.h"
-#include "platform/hosts/headless/headless_host.h"
-#include "platform/machine.h"
+#include "pc/graph.h"
+#include "pc/dos.h"
+#include "hosts/headless/headless_host.h"
+#include "pc/machine.h"
 #include "toolkit/export/hardcopy.h"
 #include "toolkit/export/pcx.h"
 #include "toolkit/screen/draw.h"
@@ -27,7 +27,8 @@
 
 namespace {
 
-using namespace platform;
+using namespace pc;
+using namespace hosts;
 
 // A screen like the game's: desktop, framed panels, a well of coloured cells, text.
 void draw_game_like_screen() {
@@ -59,7 +60,7 @@ struct Screen {
         machine().snd.keep_log = false;
         toolkit::reset();
         toolkit::startup();
-        platform::erase_file(toolkit::error_file);  // started: the body's first step, as the game's
+        pc::erase_file(toolkit::error_file);  // started: the body's first step, as the game's
         draw_game_like_screen();
     }
 };

@@ -21,10 +21,10 @@
 #include "game/menus.h"
 #include "game/sound.h"
 #include "game/state.h"
-#include "platform/dos.h"
-#include "platform/hosts/headless/headless_host.h"
-#include "platform/input.h"
-#include "platform/machine.h"
+#include "pc/dos.h"
+#include "hosts/headless/headless_host.h"
+#include "pc/input.h"
+#include "pc/machine.h"
 #include "toolkit/controls/menu.h"
 #include "toolkit/screen/input.h"
 #include "toolkit/screen/settings.h"
@@ -34,7 +34,7 @@
 
 namespace {
 
-namespace keys = platform::keys;
+namespace keys = hosts::keys;
 
 constexpr uint64_t pieces = 10'000;
 constexpr int64_t key_gap_us = 40'000;
@@ -46,11 +46,11 @@ void fresh_state() {
 
 // Play-mode keys only: Esc would leave for the menus, and Space would
 // press both buttons of the Game Over dialog (both captions hold a blank).
-void press_random_keys(platform::HeadlessHost& host, std::mt19937& random) {
+void press_random_keys(hosts::HeadlessHost& host, std::mt19937& random) {
     static const uint16_t choice[] = {keys::left, keys::right, keys::up, keys::down, keys::enter, keys::f1};
     host.after(key_gap_us, [&host, &random] {
         if (game::gameloop.settled >= pieces) {
-            platform::request_close();
+            pc::request_close();
             return;
         }
         host.key(choice[random() % std::size(choice)], 0);
@@ -72,11 +72,11 @@ void BM_RandomSession(benchmark::State& state) {
         fs::remove_all(dir);
         fs::create_directories(dir);
         fs::current_path(dir);
-        platform::HeadlessHost host;
+        hosts::HeadlessHost host;
         host.record = false;  // nobody listens: the sounds take their time unrendered
         host.power_on();
-        platform::machine().snd.keep_log = false;
-        platform::machine().args = {"-"};  // no closing animation
+        pc::machine().snd.keep_log = false;
+        pc::machine().args = {"-"};  // no closing animation
         fresh_state();
         toolkit::startup();
         std::mt19937 random(1995);
@@ -86,7 +86,7 @@ void BM_RandomSession(benchmark::State& state) {
         const double cpu_start = cpu_seconds();
         try {
             game::entry();
-        } catch (const platform::Halted&) {
+        } catch (const hosts::Halted&) {
         }
         double real_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - real_start).count();
         state.counters["cpu_s"] = cpu_seconds() - cpu_start;

@@ -6,23 +6,24 @@
 #include <vector>
 
 #include "bench/pace.h"
-#include "platform/graph.h"
-#include "platform/dos.h"
-#include "platform/hosts/headless/headless_host.h"
-#include "platform/machine.h"
-#include "platform/hosts/sdl/sdl_host.h"
+#include "pc/graph.h"
+#include "pc/dos.h"
+#include "hosts/headless/headless_host.h"
+#include "pc/machine.h"
+#include "hosts/sdl/sdl_host.h"
 #include "toolkit/screen/startup.h"
 
 namespace {
 
-using namespace platform;
+using namespace pc;
+using namespace hosts;
 
 struct Screen {
     HeadlessHost host;
     Screen() {
         host.power_on();
         toolkit::startup();
-        platform::erase_file(toolkit::error_file);  // started: the body's first step, as the game's
+        pc::erase_file(toolkit::error_file);  // started: the body's first step, as the game's
     }
 };
 

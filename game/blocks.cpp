@@ -3,7 +3,7 @@
 
 #include "game/board.h"
 #include "game/game.h"
-#include "platform/graph.h"
+#include "pc/graph.h"
 #include "toolkit/screen/draw.h"
 
 namespace game {
@@ -77,14 +77,14 @@ void showpreview() {
 }
 
 void getrgb(uint8_t reg, uint8_t& red, uint8_t& green, uint8_t& blue) {
-    platform::Rgb rgb = platform::dac_read(reg);
+    pc::Rgb rgb = pc::dac_read(reg);
     red = rgb[0];
     green = rgb[1];
     blue = rgb[2];
 }
 
 void setrgb(uint8_t reg, uint8_t red, uint8_t green, uint8_t blue) {
-    platform::dac_write(reg, {red, green, blue});
+    pc::dac_write(reg, {red, green, blue});
 }
 
 void dimm(uint8_t reg, uint8_t red1, uint8_t green1, uint8_t blue1, uint8_t red2, uint8_t green2,

@@ -8,12 +8,12 @@
 #include "game/keptgame.h"
 #include "game/menus.h"
 #include "game/sound.h"
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/dos.h"
-#include "platform/graph.h"
-#include "platform/replay.h"
-#include "platform/signals.h"
+#include "pc/clock.h"
+#include "pc/console.h"
+#include "pc/dos.h"
+#include "pc/graph.h"
+#include "pc/replay.h"
+#include "pc/signals.h"
 #include "toolkit/controls/menu.h"
 #include "toolkit/editor/help.h"
 #include "toolkit/export/exports.h"
@@ -34,16 +34,16 @@ constexpr int title_x = 520, title_y = 4;
 
 // Too little heap: the text screen says how much there is and what is needed.
 void checkmemory() {
-    int64_t free = platform::maxavail();
+    int64_t free = pc::maxavail();
     if (free >= memory_needed) return;
-    platform::closegraph();
-    platform::console_clear();
-    platform::console_writeln(std::to_string(free));
-    platform::console_writeln(cfg.pmode
+    pc::closegraph();
+    pc::console_clear();
+    pc::console_writeln(std::to_string(free));
+    pc::console_writeln(cfg.pmode
                                   ? "You need at least 870 KB free Base+XMS memory to run Tumblox in Protected Mode !"
                                   : "You need at least 200 KB free memory to run Tumblox in Real Mode !");
-    platform::console_wait_key();
-    platform::halt(1);
+    pc::console_wait_key();
+    pc::halt(1);
 }
 
 void openpanel(const Panel& p, uint8_t n) {
@@ -55,13 +55,13 @@ void openpanel(const Panel& p, uint8_t n) {
 }
 
 void drawscreen() {
-    toolkit::boxcol(0, 0, platform::getmaxx(), platform::getmaxy(), 8);
+    toolkit::boxcol(0, 0, pc::getmaxx(), pc::getmaxy(), 8);
     for (uint8_t i = 0; i < panels.size(); ++i) openpanel(panels[i], static_cast<uint8_t>(i + 1));
 }
 
 uint32_t clockseed() {
-    platform::Date d = platform::get_date();
-    auto t = static_cast<uint32_t>(platform::bios_ticks());
+    pc::Date d = pc::get_date();
+    auto t = static_cast<uint32_t>(pc::bios_ticks());
     auto day = static_cast<uint32_t>(d.year * 372 + d.month * 31 + d.day);
     return t ^ (day << 20);
 }
@@ -76,7 +76,7 @@ void closewindow() { quitgame(); }
 }  // namespace
 
 void setupgame() {
-    platform::erase_file(toolkit::error_file);
+    pc::erase_file(toolkit::error_file);
     checkmemory();
     cfg.faststartc = false;
     wins.first = true;
@@ -86,13 +86,13 @@ void setupgame() {
     cfg.helpfile = "tumblox.hlp";
     readhigh();
     showhigh();
-    seedrandom(platform::run_seed(clockseed()));
+    seedrandom(pc::run_seed(clockseed()));
     initsound();
     setkeyrate(0, 3);
     drawmenubar();
     initgame();
     resumegame();
-    platform::set_keeper([] { keepgame(); });
+    pc::set_keeper([] { keepgame(); });
 }
 
 void menumode() {

@@ -8,9 +8,9 @@
 #include "game/fallix.h"
 #include "game/game.h"
 #include "game/sound.h"
-#include "platform/clock.h"
-#include "platform/files.h"
-#include "platform/graph.h"
+#include "pc/clock.h"
+#include "pc/files.h"
+#include "pc/graph.h"
 #include "toolkit/controls/activation.h"
 #include "toolkit/controls/buttons.h"
 #include "toolkit/controls/inputfield.h"
@@ -47,11 +47,11 @@ std::string padded(std::string s, size_t width) {
 // its name. tumblox.hi2 is replaced in one step by a complete copy, so at
 // every moment a whole list stands under tumblox.hi1 or tumblox.hi2.
 // Without a list there is nothing to keep.
-void keep_previous() { platform::keep_copy(list_file, previous_file); }
+void keep_previous() { pc::keep_copy(list_file, previous_file); }
 
 // The start of the file that a list can use: a valid one is far shorter.
 std::optional<std::string> read_list_file() {
-    platform::InputFile in(list_file);
+    pc::InputFile in(list_file);
     if (!in.is_open()) return std::nullopt;
     std::string text(list_read_limit, '\0');
     text.resize(std::fread(text.data(), 1, text.size(), in.stream()));
@@ -112,24 +112,24 @@ void remove_entry(Experts& list, const std::string& entry) {
 }
 
 void select_small_font(int mult, int div) {
-    platform::settextstyle(platform::small_font, 0, 0);
-    platform::setusercharsize(mult, div, mult, div);
+    pc::settextstyle(pc::small_font, 0, 0);
+    pc::setusercharsize(mult, div, mult, div);
 }
 
 void select_default_font() {
-    platform::settextstyle(platform::default_font, 0, 0);
-    platform::setusercharsize(1, 1, 1, 1);
+    pc::settextstyle(pc::default_font, 0, 0);
+    pc::setusercharsize(1, 1, 1, 1);
 }
 
 void draw_headline(bool entered) {
     select_small_font(1, 1);
-    platform::setcolor(toolkit::cfg.cframe);
+    pc::setcolor(toolkit::cfg.cframe);
     if (entered) {
-        platform::outtextxy(18, 33, "The expert says");
+        pc::outtextxy(18, 33, "The expert says");
         soundfx(fx_lucky);
     } else {
         select_small_font(2, 1);
-        platform::outtextxy(45, 40, sorry_text);
+        pc::outtextxy(45, 40, sorry_text);
         soundfx(fx_angry);
     }
     select_default_font();
@@ -139,12 +139,12 @@ void draw_headline(bool entered) {
 void draw_entry(uint16_t place, int y) {
     const std::string& e = experts.ahigh[place];
     int x = xhig + 10;
-    platform::setcolor(place <= experts_shown ? 0 : toolkit::cfg.cedge2);
-    platform::outtextxy(x, y, e.substr(0, 32));
-    platform::setusercharsize(2, 3, 2, 3);
-    platform::setcolor(toolkit::cfg.cedge2);
-    if (e.size() > 48) platform::outtextxy(xhig + 52, y + 10, e.substr(48, 8));
-    platform::setusercharsize(1, 1, 1, 1);
+    pc::setcolor(place <= experts_shown ? 0 : toolkit::cfg.cedge2);
+    pc::outtextxy(x, y, e.substr(0, 32));
+    pc::setusercharsize(2, 3, 2, 3);
+    pc::setcolor(toolkit::cfg.cedge2);
+    if (e.size() > 48) pc::outtextxy(xhig + 52, y + 10, e.substr(48, 8));
+    pc::setusercharsize(1, 1, 1, 1);
 }
 
 void draw_number(int y, int32_t n) {
@@ -202,7 +202,7 @@ void mergehigh(const Experts& ours, Experts& file) {
 }
 
 bool writehigh() {
-    platform::FolderTurn turn(list_file);
+    pc::FolderTurn turn(list_file);
     // A file that cannot be read now (gone, say) has nothing to add to ours.
     Experts merged = experts;
     if (std::optional<std::string> text = read_list_file()) {
@@ -210,7 +210,7 @@ bool writehigh() {
         parsehigh(*text, merged);
         mergehigh(experts, merged);
     }
-    platform::ReplacingFile out(list_file);
+    pc::ReplacingFile out(list_file);
     if (!out.stream()) return false;
     std::string text = listtext(merged);
     // The new list is whole on the disk before the previous one is kept.
@@ -226,7 +226,7 @@ bool writehigh() {
 }
 
 std::string datestr2() {
-    platform::Date d = platform::get_date();
+    pc::Date d = pc::get_date();
     std::string day = std::to_string(d.day);
     if (day.size() < 2) day = " " + day;
     std::string year = std::to_string(d.year % 100);

@@ -12,8 +12,8 @@
 #include "game/keptgame.h"
 #include "game/savegame.h"
 #include "game/sound.h"
-#include "platform/gamepad.h"
-#include "platform/signals.h"
+#include "pc/gamepad.h"
+#include "pc/signals.h"
 #include "toolkit/controls/activation.h"
 #include "toolkit/screen/draw.h"
 #include "toolkit/screen/input.h"
@@ -103,10 +103,10 @@ void gameover() {
     gameloop.over = true;
     dropkept();
     // The game-over dialog is a dialog: a pad's A is Enter there, B Esc.
-    platform::set_pad_layout(platform::PadLayout::menus);
+    pc::set_pad_layout(pc::PadLayout::menus);
     const bool closed = enterhigh();
     const bool quit = cfg.act == toolkit::act_quit_game;  // the box's answer, whatever box comes next
-    platform::set_pad_layout(platform::PadLayout::play);
+    pc::set_pad_layout(pc::PadLayout::play);
     // The panel shows the list as written, with what other copies added.
     const bool saved = writehigh();
     showhigh();
@@ -151,7 +151,7 @@ void waitforevent(double interval) {
     for (;;) {
         if (!st.play && toolkit::showtime(st.tim) > interval) toolkit::clock_wanted_for_blanker();
         else toolkit::clock_wanted_after(st.tim, interval);
-        if (toolkit::pressed() || toolkit::showtime(st.tim) > interval || platform::put_away_noted()) break;
+        if (toolkit::pressed() || toolkit::showtime(st.tim) > interval || pc::put_away_noted()) break;
     }
     toolkit::clock_wanted_always();
 }
@@ -243,7 +243,7 @@ void cycle() {
     double interval = fallinterval();
     waitforevent(interval);
     // A screen put out of sight pauses the game as F1 does: nobody watches it.
-    if (platform::take_put_away() && st.play) {
+    if (pc::take_put_away() && st.play) {
         st.play = false;
         puthelp();
     }
@@ -280,12 +280,12 @@ int32_t rowpoints() { return static_cast<int32_t>(smax * std::sqrt(static_cast<d
 void fallix() {
     toolkit::activewindow(0);
     // A pad's A turns and B drops while the game has the keys.
-    platform::set_pad_layout(platform::PadLayout::play);
-    platform::take_put_away();  // hidden in a menu: the game goes on as the player left it
+    pc::set_pad_layout(pc::PadLayout::play);
+    pc::take_put_away();  // hidden in a menu: the game goes on as the player left it
     do {
         cycle();
     } while (in.key != k_esc);
-    platform::set_pad_layout(platform::PadLayout::menus);
+    pc::set_pad_layout(pc::PadLayout::menus);
 }
 
 void initgame() {

@@ -7,8 +7,8 @@
 #include "game/fallix.h"
 #include "game/game.h"
 #include "game/savegame.h"
-#include "platform/dos.h"
-#include "platform/files.h"
+#include "pc/dos.h"
+#include "pc/files.h"
 
 namespace game {
 
@@ -34,17 +34,17 @@ bool keepgame() {
         dropkept();
         return false;
     }
-    platform::ReplacingFile out(kept_file);
+    pc::ReplacingFile out(kept_file);
     if (!out.stream()) return false;
     const std::string text = savetext();
     return std::fwrite(text.data(), 1, text.size(), out.stream()) == text.size() && out.commit_unsynced();
 }
 
-void dropkept() { platform::erase_file(kept_file); }
+void dropkept() { pc::erase_file(kept_file); }
 
 bool resumegame() {
     // Missing, too large or no game: whatever stands under the name goes.
-    const std::optional<std::string> text = platform::read_small_file(kept_file, kept_read_limit);
+    const std::optional<std::string> text = pc::read_small_file(kept_file, kept_read_limit);
     const std::optional<Saved> g = text ? parsesave(*text) : std::nullopt;
     if (!g) {
         dropkept();

@@ -7,8 +7,8 @@
 #include "game/entry.h"
 #include "game/options.h"
 #include "game/run.h"
-#include "platform/hosts/desktop.h"
-#include "platform/signals.h"
+#include "hosts/desktop.h"
+#include "pc/signals.h"
 #include "toolkit/screen/startup.h"
 
 int main(int argc, char** argv) {
@@ -19,9 +19,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tumblox: %s (tumblox --help says more)\n", run.error.c_str());
         return 2;
     }
-    platform::install_signal_handlers();
+    pc::install_signal_handlers();
     std::string why_not;
-    if (const auto code = game::begin_run(run, platform::desktop_host(), why_not)) {
+    if (const auto code = game::begin_run(run, hosts::desktop_host(), why_not)) {
         std::fprintf(stderr, "%s\n", why_not.c_str());
         return *code;
     }

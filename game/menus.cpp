@@ -9,7 +9,7 @@
 #include "game/fallix.h"
 #include "game/savegame.h"
 #include "game/sound.h"
-#include "platform/clock.h"
+#include "pc/clock.h"
 #include "toolkit/controls/activation.h"
 #include "toolkit/controls/menu.h"
 #include "toolkit/editor/help.h"
@@ -148,12 +148,12 @@ void about() {
     abouttexts();
     for (int i = 0; i <= 63; ++i) {
         fadestep(grey, red, i);
-        platform::delay_ms(31);
+        pc::delay_ms(31);
     }
     toolkit::getescape2(105, 145);
     for (int i = 63; i >= 0; --i) {
         fadestep(grey, red, i);
-        platform::delay_ms(15);
+        pc::delay_ms(15);
     }
     toolkit::restorewindow();
     toolkit::activewindow(0);

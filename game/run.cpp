@@ -4,9 +4,9 @@
 #include <string>
 
 #include "game/game.h"
-#include "platform/files.h"
-#include "platform/machine.h"
-#include "platform/replay.h"
+#include "pc/files.h"
+#include "pc/machine.h"
+#include "pc/replay.h"
 
 namespace game {
 
@@ -17,38 +17,38 @@ constexpr size_t largest_replay = size_t{256} << 20;
 
 std::string run_summary() { return "score " + std::to_string(st.high) + " level " + std::to_string(st.level); }
 
-std::optional<int> begin_run(const RunOptions& o, platform::Host& host, std::string& why_not) {
-    platform::set_run_summary(run_summary);
+std::optional<int> begin_run(const RunOptions& o, pc::Host& host, std::string& why_not) {
+    pc::set_run_summary(run_summary);
     if (!o.replay.empty()) {
-        const auto text = platform::read_small_file(o.replay, largest_replay);
+        const auto text = pc::read_small_file(o.replay, largest_replay);
         if (!text) {
             why_not = "replay: " + o.replay + ": cannot be read (no such file, not a plain file, or too large)";
-            return platform::replay_refused;
+            return pc::replay_refused;
         }
-        auto r = platform::read_recording(*text, TUMBLOX_VERSION);
+        auto r = pc::read_recording(*text, TUMBLOX_VERSION);
         if (!r.recording) {
             why_not = "replay: " + r.error;
-            return platform::replay_refused;
+            return pc::replay_refused;
         }
-        platform::reset(platform::run_host(host));
-        if (const auto why = platform::start_replay(std::move(*r.recording), o.speed); !why.empty()) {
+        pc::reset(pc::run_host(host));
+        if (const auto why = pc::start_replay(std::move(*r.recording), o.speed); !why.empty()) {
             why_not = "replay: " + why;
-            return platform::replay_refused;
+            return pc::replay_refused;
         }
         return std::nullopt;
     }
     if (!o.record.empty()) {
-        platform::reset(platform::run_host(host));
-        platform::machine().args = o.params;
-        if (const auto why = platform::start_recording(o.record, TUMBLOX_VERSION, o.params); !why.empty()) {
-            platform::end_run();
+        pc::reset(pc::run_host(host));
+        pc::machine().args = o.params;
+        if (const auto why = pc::start_recording(o.record, TUMBLOX_VERSION, o.params); !why.empty()) {
+            pc::end_run();
             why_not = "tumblox: cannot record: " + why;
             return 1;
         }
         return std::nullopt;
     }
-    platform::reset(host);
-    platform::machine().args = o.params;
+    pc::reset(host);
+    pc::machine().args = o.params;
     return std::nullopt;
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "game/options.h"
-#include "platform/host.h"
+#include "pc/host.h"
 
 namespace game {
 
@@ -15,7 +15,7 @@ namespace game {
 // line that says why in why_not, when it cannot begin (a replay file
 // refused, a recording that cannot be made). A string, not a stream: the
 // web page's program links no iostreams.
-std::optional<int> begin_run(const RunOptions& options, platform::Host& host, std::string& why_not);
+std::optional<int> begin_run(const RunOptions& options, pc::Host& host, std::string& why_not);
 
 // The game's part of the line a recorded or replayed run ends with.
 std::string run_summary();

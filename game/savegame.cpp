@@ -10,7 +10,7 @@
 #include "game/board.h"
 #include "game/experts.h"
 #include "game/game.h"
-#include "platform/files.h"
+#include "pc/files.h"
 #include "toolkit/controls/buttons.h"
 #include "toolkit/screen/input.h"
 #include "toolkit/screen/windows.h"
@@ -140,7 +140,7 @@ void savegame() {
 }
 
 bool writegame() {
-    platform::ReplacingFile out(save_file);
+    pc::ReplacingFile out(save_file);
     if (!out.stream()) return false;
     std::string text = savetext();
     return std::fwrite(text.data(), 1, text.size(), out.stream()) == text.size() && out.commit();
@@ -154,7 +154,7 @@ void notsaved(std::string_view message) {
 }
 
 void loadgame() {
-    std::optional<std::string> text = platform::read_small_file(save_file, save_read_limit);
+    std::optional<std::string> text = pc::read_small_file(save_file, save_read_limit);
     if (!text) return;
     std::optional<Saved> g = parsesave(*text);
     if (g) usegame(*g);

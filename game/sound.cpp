@@ -6,9 +6,9 @@
 #include <string>
 
 #include "game/game.h"
-#include "platform/files.h"
-#include "platform/keyboard.h"
-#include "platform/sound.h"
+#include "pc/files.h"
+#include "pc/keyboard.h"
+#include "pc/sound.h"
 #include "toolkit/screen/input.h"
 
 namespace game {
@@ -30,7 +30,7 @@ void play_sample(const sampletyp& s) {
         Write_dsp(s.buf[sounds.index - 1]);
         if (sounds.index == s.fsize) break;
     }
-    platform::sound_flush();  // back to the game only when the sound is out
+    pc::sound_flush();  // back to the game only when the sound is out
 }
 
 void speaker_effect(uint8_t n) {
@@ -81,20 +81,20 @@ void soundfx(uint8_t n) {
     speaker_effect(n);
 }
 
-void DetectSoundBlaster() { sounds.SBPort = platform::sound_card_present() ? card_base : 0; }
+void DetectSoundBlaster() { sounds.SBPort = pc::sound_card_present() ? card_base : 0; }
 
-bool SetupSoundBlaster() { return sounds.SBPort != 0 && platform::sound_card_present(); }
+bool SetupSoundBlaster() { return sounds.SBPort != 0 && pc::sound_card_present(); }
 
 void spk_on() { sounds.dsp_speaker = true; }
 
 void spk_off() { sounds.dsp_speaker = false; }
 
-void Write_dsp(uint8_t b) { platform::dsp_write(b); }
+void Write_dsp(uint8_t b) { pc::dsp_write(b); }
 
 uint16_t loadFile(std::vector<uint8_t>& buf, const std::string& name) {
     buf.clear();
     // Only a regular file read whole, within a sample's size, may be played.
-    std::optional<std::string> bytes = platform::read_small_file(name, max_sample);
+    std::optional<std::string> bytes = pc::read_small_file(name, max_sample);
     if (!bytes || bytes->empty()) return 0;
     buf.assign(bytes->begin(), bytes->end());
     return static_cast<uint16_t>(buf.size());
@@ -109,18 +109,18 @@ void unload(std::vector<uint8_t>& buf, uint16_t size) {
 void Tone(uint16_t delay, uint16_t cycles) {
     std::vector<uint32_t> flips;
     add_flips(flips, delay, cycles);
-    platform::speaker_flips(flips);
+    pc::speaker_flips(flips);
 }
 
 void Chirp(uint16_t from, uint16_t to, uint16_t cycles) {
     std::vector<uint32_t> flips;
     int step = from > to ? -1 : 1;
     for (int d = from; d != to; d += step) add_flips(flips, static_cast<uint16_t>(d), cycles);
-    platform::speaker_flips(flips);
+    pc::speaker_flips(flips);
 }
 
 void setkeyrate(uint8_t delay, uint8_t rate) {
-    platform::set_typematic(std::min<uint8_t>(delay, 3), std::min<uint8_t>(rate, 31));
+    pc::set_typematic(std::min<uint8_t>(delay, 3), std::min<uint8_t>(rate, 31));
 }
 
 }  // namespace game

@@ -9,7 +9,7 @@
 #include "game/blocks.h"
 #include "game/board.h"
 #include "game/game.h"
-#include "platform/graph.h"
+#include "pc/graph.h"
 #include "tests/support.h"
 #include "toolkit/screen/draw.h"
 #include "toolkit/screen/windows.h"
@@ -178,7 +178,7 @@ TEST_F(Blocks, setrgbIsWhatGetrgbReadsAndColour14FollowsRegister62) {
     uint8_t r = 0, g = 0, b = 0;
     getrgb(62, r, g, b);
     EXPECT_EQ((std::vector<int>{r, g, b}), (std::vector<int>{12, 34, 56}));
-    EXPECT_EQ(platform::getpalette()[14], 62);
+    EXPECT_EQ(pc::getpalette()[14], 62);
 }
 
 }  // namespace

@@ -6,9 +6,9 @@
 #include <functional>
 #include <string>
 
-#include "platform/clock.h"
-#include "platform/input.h"
-#include "platform/machine.h"
+#include "pc/clock.h"
+#include "pc/input.h"
+#include "pc/machine.h"
 #include "tests/support.h"
 #include "toolkit/controls/activation.h"
 #include "toolkit/controls/buttons.h"
@@ -20,7 +20,7 @@
 namespace {
 
 using namespace toolkit;
-namespace keys = platform::keys;
+namespace keys = hosts::keys;
 
 class Buttons : public test::Rig {
 protected:
@@ -81,11 +81,11 @@ TEST_F(Buttons, aButtonClearsItsOwnCodeFromAnEarlierActivation) {
 TEST_F(Buttons, aPressActivatesEvenWhenReleasedOutsideAndTheButtonStaysPressed) {
     wins.first = false;
     host.after(0, [] {
-        platform::mouse_move(120, 110);
-        platform::mouse_button(0, true);
+        pc::mouse_move(120, 110);
+        pc::mouse_button(0, true);
     });
-    host.after(50'000, [] { platform::mouse_move(400, 400); });
-    host.after(100'000, [] { platform::mouse_button(0, false); });
+    host.after(50'000, [] { pc::mouse_move(400, 400); });
+    host.after(100'000, [] { pc::mouse_button(0, false); });
     wait_event();
     ASSERT_EQ(in.key, 0);
     int16_t code = 0;
@@ -188,7 +188,7 @@ TEST_F(Buttons, aRadioGroupNeverReachesBeyondItsCaptions) {
 
 struct CancelCase {
     const char* name;
-    std::function<void(platform::HeadlessHost&)> script;
+    std::function<void(hosts::HeadlessHost&)> script;
     bool result;
 };
 
@@ -196,9 +196,9 @@ class CancelBox : public Buttons, public ::testing::WithParamInterface<CancelCas
 
 TEST_P(CancelBox, answers) {
     GetParam().script(host);
-    auto screen = platform::machine().gfx.screen;
+    auto screen = pc::machine().gfx.screen;
     EXPECT_EQ(cancel(100, 100, "Really ?"), GetParam().result);
-    EXPECT_EQ(platform::machine().gfx.screen, screen) << "the box is gone";
+    EXPECT_EQ(pc::machine().gfx.screen, screen) << "the box is gone";
 }
 
 // "Ok" lies at (115, 130) on the screen, "Cancel" at (205, 130).
@@ -236,12 +236,12 @@ TEST_F(Buttons, getescape2EndedByEnter) {
 
 TEST_F(Buttons, pendingEventsDoNotEndTheMessageBox) {
     host.key(keys::enter);
-    platform::delay_ms(1);
+    pc::delay_ms(1);
     host.key(keys::esc, 50'000);
-    auto screen = platform::machine().gfx.screen;
+    auto screen = pc::machine().gfx.screen;
     ok(100, 100, "Game over");
     EXPECT_EQ(cfg.act, 111);
-    EXPECT_EQ(platform::machine().gfx.screen, screen);
+    EXPECT_EQ(pc::machine().gfx.screen, screen);
     EXPECT_TRUE(host.script_empty()) << "the Esc, not the earlier Enter, closed it";
 }
 

@@ -12,14 +12,14 @@
 #include <functional>
 #include <string>
 
-#include "platform/input.h"
-#include "platform/signals.h"
+#include "pc/input.h"
+#include "pc/signals.h"
 #include "tests/program.h"
 #include "toolkit/screen/windows.h"
 
 namespace {
 
-namespace keys = platform::keys;
+namespace keys = hosts::keys;
 using test::ms;
 using test::second;
 
@@ -42,7 +42,7 @@ protected:
         if (pid == 0) {
             ::close(mine[1]);
             ::close(other[0]);
-            platform::install_signal_handlers();
+            pc::install_signal_handlers();
             ::_exit(copy());
         }
         return pid;

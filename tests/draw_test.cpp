@@ -2,7 +2,7 @@
 // Drawing primitives and text output of the toolkit.
 #include <gtest/gtest.h>
 
-#include "platform/graph.h"
+#include "pc/graph.h"
 #include "tests/support.h"
 #include "toolkit/screen/draw.h"
 #include "toolkit/screen/settings.h"
@@ -76,15 +76,15 @@ TEST_F(Draw, putimageKeepsSixteenColoursAndTheViewportsClip) {
     for (auto c : std::initializer_list<Case>{
              {1, 0, -1}, {7, 3, -1}, {8, 5, -1}, {12, 632, -1}, {17, 101, -1}, {220, 410, -1}, {23, 50, 60}, {16, 8, 8}}) {
         SCOPED_TRACE(testing::Message() << "width " << c.width << " at " << c.x << ", clip " << c.clip_right);
-        platform::setviewport(0, 0, 639, 479, true);
+        pc::setviewport(0, 0, 639, 479, true);
         boxcol(0, 0, 639, 479, 1);
-        platform::setviewport(0, 0, c.clip_right < 0 ? 639 : c.clip_right, 479, c.clip_right >= 0);
+        pc::setviewport(0, 0, c.clip_right < 0 ? 639 : c.clip_right, 479, c.clip_right >= 0);
         const int h = 3;
-        std::vector<uint8_t> image(platform::imagesize(0, 0, c.width - 1, h - 1));
-        platform::getimage(0, 0, c.width - 1, h - 1, image.data());  // for its header
+        std::vector<uint8_t> image(pc::imagesize(0, 0, c.width - 1, h - 1));
+        pc::getimage(0, 0, c.width - 1, h - 1, image.data());  // for its header
         const size_t header = image.size() - static_cast<size_t>(c.width * h);
         for (size_t i = header; i < image.size(); ++i) image[i] = static_cast<uint8_t>(i * 37 + 0x50);
-        platform::putimage(c.x, 10, image.data());
+        pc::putimage(c.x, 10, image.data());
         const int right = c.clip_right < 0 ? 639 : c.clip_right;
         for (int y = 9; y <= 10 + h; ++y)
             for (int x = 0; x < 640; ++x) {
@@ -93,7 +93,7 @@ TEST_F(Draw, putimageKeepsSixteenColoursAndTheViewportsClip) {
                 ASSERT_EQ(pixel(x, y), inside ? (image[i] & 15) : 1) << "at " << x << ", " << y;
             }
     }
-    platform::setviewport(0, 0, 639, 479, true);
+    pc::setviewport(0, 0, 639, 479, true);
 }
 
 TEST_F(Draw, boxcolFillsBothEndsAndNothingForAZeroExtent) {
@@ -143,7 +143,7 @@ TEST_F(Draw, textBarsCoverTheirFieldWidth) {
 }
 
 TEST_F(Draw, strokedTextBarStandsLower) {
-    platform::settextstyle(platform::small_font, 0, 0);
+    pc::settextstyle(pc::small_font, 0, 0);
     outstr(100, 100, "ab", 0, 7);
     Box b = extent(7);
     EXPECT_EQ(b.y1, 103);
@@ -163,20 +163,20 @@ TEST_F(Draw, textOnAGridEqualsEachCharacterDrawnAlone) {
         for (Place p : {Place{0, 0, 639, 479, 3, 5}, Place{100, 50, 300, 120, -4, -3}, Place{0, 0, 639, 479, 280, 452}}) {
             std::vector<uint8_t> alone, grid;
             for (bool on_grid : {false, true}) {
-                platform::setviewport(0, 0, 639, 479, true);
+                pc::setviewport(0, 0, 639, 479, true);
                 boxcol(0, 0, 639, 479, 1);
-                platform::setviewport(p.vx1, p.vy1, p.vx2, p.vy2, true);
-                platform::settextstyle(platform::small_font, 0, size);
-                platform::setcolor(14);
+                pc::setviewport(p.vx1, p.vy1, p.vx2, p.vy2, true);
+                pc::settextstyle(pc::small_font, 0, size);
+                pc::setcolor(14);
                 for (int row = 0; row < 4; ++row) {
                     const std::string_view line = std::string_view(all).substr(row * 64, 64);
-                    if (on_grid) platform::outtextgrid(p.x, p.y + 10 * row, line, 6 + size * 2);
+                    if (on_grid) pc::outtextgrid(p.x, p.y + 10 * row, line, 6 + size * 2);
                     // With a blank after it, a character is stroked, not copied.
                     for (size_t k = 0; !on_grid && k < line.size(); ++k)
-                        platform::outtextxy(p.x + static_cast<int>(k) * (6 + size * 2), p.y + 10 * row,
+                        pc::outtextxy(p.x + static_cast<int>(k) * (6 + size * 2), p.y + 10 * row,
                                             std::string(1, line[k]) + " ");
                 }
-                (on_grid ? grid : alone) = platform::machine().gfx.screen;
+                (on_grid ? grid : alone) = pc::machine().gfx.screen;
             }
             EXPECT_EQ(grid, alone) << "size " << size << " at " << p.x << ", " << p.y;
         }
@@ -220,8 +220,8 @@ TEST_F(Draw, menutextMarksTheHotKey) {
     std::vector<int> shown;
     for (int i = 0; i < 4; ++i) shown.push_back(count(100 + 8 * i, 250, 107 + 8 * i, 257, 0));
     boxcol(0, 0, 639, 479, 1);
-    platform::setcolor(0);
-    platform::outtextxy(100, 250, "Exit");
+    pc::setcolor(0);
+    pc::outtextxy(100, 250, "Exit");
     for (int i = 0; i < 4; ++i) EXPECT_EQ(shown[i], count(100 + 8 * i, 250, 107 + 8 * i, 257, 0)) << i;
 }
 

@@ -19,7 +19,7 @@
 namespace {
 
 using namespace toolkit;
-namespace keys = platform::keys;
+namespace keys = hosts::keys;
 namespace fs = std::filesystem;
 using test::Lines;
 

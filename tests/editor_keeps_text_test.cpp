@@ -19,7 +19,7 @@
 namespace {
 
 using namespace toolkit;
-namespace keys = platform::keys;
+namespace keys = hosts::keys;
 namespace fs = std::filesystem;
 using test::Lines;
 
@@ -258,7 +258,7 @@ TEST_F(KeepsText, aReadOnlyFileIsNotReplacedBySaveButSaveAsWritesElsewhere) {
 
 // A kill at each step of a save: the name always names a complete text, and
 // the edits wait in the help text's working file for the next run.
-class SaveCrash : public KeepsText, public ::testing::WithParamInterface<platform::StopPoint> {};
+class SaveCrash : public KeepsText, public ::testing::WithParamInterface<pc::StopPoint> {};
 
 TEST_P(SaveCrash, theNameAlwaysNamesACompleteText) {
     write_lines("t.hlp", {"old"});
@@ -280,13 +280,13 @@ TEST_P(SaveCrash, theNameAlwaysNamesACompleteText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Editor, SaveCrash,
-                         ::testing::Values(platform::StopPoint::replacement_written, platform::StopPoint::backup_linked,
-                                           platform::StopPoint::backup_in_place),
+                         ::testing::Values(pc::StopPoint::replacement_written, pc::StopPoint::backup_linked,
+                                           pc::StopPoint::backup_in_place),
                          [](const auto& info) {
                              switch (info.param) {
-                             case platform::StopPoint::replacement_written: return "newTextWritten";
-                             case platform::StopPoint::backup_linked: return "backupLinked";
-                             case platform::StopPoint::backup_in_place: return "backupInPlace";
+                             case pc::StopPoint::replacement_written: return "newTextWritten";
+                             case pc::StopPoint::backup_linked: return "backupLinked";
+                             case pc::StopPoint::backup_in_place: return "backupInPlace";
                              default: return "other";
                              }
                          });

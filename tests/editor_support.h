@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/graph.h"
-#include "platform/input.h"
+#include "pc/graph.h"
+#include "pc/input.h"
 #include "tests/support.h"
 #include "toolkit/editor/editor.h"
 #include "toolkit/screen/draw.h"
@@ -41,8 +41,8 @@ protected:
         // Ctrl+K is let go between the two keys of a block command, as a person types them.
         if (word == ctrl_k) {
             auto scan = static_cast<uint8_t>(word >> 8);
-            host.after(t += 20'000, [scan, word] { platform::key_press(scan, word); });
-            host.after(t += 20'000, [scan] { platform::key_release(scan); });
+            host.after(t += 20'000, [scan, word] { pc::key_press(scan, word); });
+            host.after(t += 20'000, [scan] { pc::key_release(scan); });
             return;
         }
         host.key(word, t += 20'000);
@@ -51,7 +51,7 @@ protected:
         for (uint16_t w : words) press(w);
     }
     void type(const std::string& s) {
-        for (char c : s) press(platform::keys::ch(c));
+        for (char c : s) press(hosts::keys::ch(c));
     }
     void then(std::function<void()> action) { host.after(t += 20'000, std::move(action)); }
     // Notes whether a box stands over the editor's window at this point of the script.
@@ -60,13 +60,13 @@ protected:
     }
     // Save As under a name typed into the emptied field.
     void save_as(const std::string& name) {
-        press(platform::keys::f2);
+        press(hosts::keys::f2);
         host.click(win_x + 140 + 15 + 4, win_y + 5 * rows - 10 + 61 + 2, 0, t += 500'000);
         t += 500'000;
         type(name);
-        press(platform::keys::enter);
+        press(hosts::keys::enter);
     }
-    void abandon_and_exit() { press({platform::keys::esc, platform::keys::enter}); }
+    void abandon_and_exit() { press({hosts::keys::esc, hosts::keys::enter}); }
 
     struct Outcome {
         uint16_t line;
@@ -86,7 +86,7 @@ protected:
     int edit_until_stopped(const std::string& name) {
         try {
             edit(name);
-        } catch (const platform::Halted& h) {
+        } catch (const hosts::Halted& h) {
             t = 0;
             return h.code;
         }
@@ -141,7 +141,7 @@ protected:
         const uint16_t margin = toolkit::wins.win[toolkit::wins.nwin].dx - box.dx;
         toolkit::restorewindow();
         toolkit::savewindow(box.x, box.y, box.dx - margin, box.dy - margin, true);
-        platform::settextstyle(platform::default_font, 0, 0);
+        pc::settextstyle(pc::default_font, 0, 0);
         toolkit::winframe(title, 3);
         const bool same = title_bar(box.x, box.y, box.dx) == box.bar;
         toolkit::restorewindow();

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/graph.h"
-#include "platform/input.h"
+#include "pc/graph.h"
+#include "pc/input.h"
 #include "tests/editor_support.h"
 #include "tests/support.h"
 #include "toolkit/controls/menu.h"
@@ -32,7 +32,7 @@
 namespace {
 
 using namespace toolkit;
-namespace keys = platform::keys;
+namespace keys = hosts::keys;
 using test::Lines;
 
 // BIOS words of the editor's keys that the host does not name.
@@ -56,8 +56,8 @@ protected:
     // A key released a moment after its press, as a person types it.
     void press_slowly(uint16_t word) {
         auto scan = static_cast<uint8_t>(word >> 8);
-        host.after(t += 20'000, [scan, word] { platform::key_press(scan, word); });
-        host.after(t += 20'000, [scan] { platform::key_release(scan); });
+        host.after(t += 20'000, [scan, word] { pc::key_press(scan, word); });
+        host.after(t += 20'000, [scan] { pc::key_release(scan); });
     }
     // Clicks far enough apart never make a double click.
     void click(int x, int y) {
@@ -90,12 +90,12 @@ protected:
 // ---- opening, the working file, the layout
 
 TEST_F(Editor, aTextFileThatCannotBeReadLeavesEverythingAsItWas) {
-    auto before = platform::machine().gfx.screen;
+    auto before = pc::machine().gfx.screen;
     Outcome o = edit("missing.txt", 7, 9);
     EXPECT_FALSE(o.saved);
     EXPECT_EQ(o.line, 7);
     EXPECT_EQ(o.col, 9);
-    EXPECT_EQ(platform::machine().gfx.screen, before);
+    EXPECT_EQ(pc::machine().gfx.screen, before);
     EXPECT_EQ(wins.nwin, 0);
 }
 
@@ -104,7 +104,7 @@ std::vector<bool> glyph_at(int x, int y) {
     std::vector<bool> g;
     for (int dy = 0; dy < 16; ++dy)
         for (int dx = 0; dx < 16; ++dx)
-            g.push_back(platform::machine().gfx.screen[(y + dy) * platform::screen_width + x + dx] == cfg.cframe);
+            g.push_back(pc::machine().gfx.screen[(y + dy) * pc::screen_width + x + dx] == cfg.cframe);
     return g;
 }
 
@@ -121,15 +121,15 @@ TEST_F(Editor, theWindowShowsItsTextInTheSmallFontOnTheSixByTenGrid) {
     EXPECT_EQ(row1_col1, row4_col6);
     EXPECT_GT(std::count(row1_col1.begin(), row1_col1.end(), true), 5);
     EXPECT_EQ(wins.nwin, 0) << "the window is closed again";
-    EXPECT_EQ(platform::gettextsettings().font, platform::default_font);
+    EXPECT_EQ(pc::gettextsettings().font, pc::default_font);
 
     // The same letter in the small stroked font, drawn on a cleared screen.
-    platform::setviewport(0, 0, 639, 479, true);
-    platform::setfillstyle(platform::solid_fill, cfg.cwindow);
-    platform::bar(0, 0, 100, 100);
-    platform::settextstyle(platform::small_font, 0, 0);
-    platform::setcolor(cfg.cframe);
-    platform::outtextxy(20, 20, "W");
+    pc::setviewport(0, 0, 639, 479, true);
+    pc::setfillstyle(pc::solid_fill, cfg.cwindow);
+    pc::bar(0, 0, 100, 100);
+    pc::settextstyle(pc::small_font, 0, 0);
+    pc::setcolor(cfg.cframe);
+    pc::outtextxy(20, 20, "W");
     EXPECT_EQ(glyph_at(18, 18), row1_col1);
 }
 

@@ -14,11 +14,11 @@
 
 #include "game/fallix.h"
 #include "game/game.h"
-#include "platform/dos.h"
-#include "platform/graph.h"
-#include "platform/input.h"
-#include "platform/machine.h"
-#include "platform/signals.h"
+#include "pc/dos.h"
+#include "pc/graph.h"
+#include "pc/input.h"
+#include "pc/machine.h"
+#include "pc/signals.h"
 #include "tests/program.h"
 #include "toolkit/controls/buttons.h"
 #include "toolkit/export/exports.h"
@@ -29,18 +29,18 @@
 
 namespace {
 
-namespace keys = platform::keys;
+namespace keys = hosts::keys;
 using test::ms;
 using test::second;
 
-int pointer() { return platform::machine().mouse.counter; }
+int pointer() { return pc::machine().mouse.counter; }
 
 class Ending : public test::Program {
 protected:
     void SetUp() override {
         Program::SetUp();
         std::ofstream("tumblox.hlp", std::ios::binary) << "HELP\r\nThe keys of the game.\r\n";
-        platform::install_signal_handlers();
+        pc::install_signal_handlers();
     }
 
     // From play mode into the help viewer's editor: the bar, its Help menu, "Help".
@@ -83,14 +83,14 @@ class EndingInTheBlanker : public Ending, public testing::WithParamInterface<int
 
 TEST_P(EndingInTheBlanker, endsAtOnce) {
     const int sig = GetParam();
-    platform::machine().args = {"-"};  // no closing animation to wait for
+    pc::machine().args = {"-"};  // no closing animation to wait for
     int64_t asked = 0;
     at_start([&] {
         host.key(keys::ctrl_s);
         host.after(500 * ms, [&] {
             asked = host.time_us();
             if (sig) std::raise(sig);
-            else platform::request_close();
+            else pc::request_close();
         });
     });
     EXPECT_EQ(run(), sig ? 128 + sig : 0);
@@ -108,11 +108,11 @@ TEST_F(Ending, closingTheEditorWithUnsavedEditsAsksAbandonEditsFirst) {
     at_start([&] {
         open_help_editor(0);
         host.key(keys::ch('x'), 800 * ms);
-        host.after(1000 * ms, [] { platform::request_close(); });
+        host.after(1000 * ms, [] { pc::request_close(); });
         host.after(1200 * ms, [&] { asked = toolkit::wins.nwin == 8; });
         host.key(keys::esc, 1300 * ms);  // Cancel: go on editing
         host.after(1500 * ms, [&] { still_editing = editing(); });
-        host.after(1600 * ms, [] { platform::request_close(); });
+        host.after(1600 * ms, [] { pc::request_close(); });
         host.after(1800 * ms, [&] { asked_again = toolkit::wins.nwin == 8; });
         host.key(keys::enter, 1900 * ms);  // Ok: abandon them
     });
@@ -171,7 +171,7 @@ protected:
 
 TEST_P(WayOutKeeps, whatTheCloseKeeps) {
     const WayOut w = GetParam();
-    platform::machine().args = {"-"};  // no closing animation
+    pc::machine().args = {"-"};  // no closing animation
     bool there = false;
     if (w.in_editor) {
         at_start([&] {
@@ -228,7 +228,7 @@ TEST_F(Ending, aKillWhileTheHelpTextLoadsLeavesNothingTheNextRunReuses) {
     std::string text;
     for (int i = 1; i <= 3000; ++i) text += "line " + std::to_string(i) + "\r\n";
     std::ofstream("tumblox.hlp", std::ios::binary) << text;
-    host.kill = {platform::StopPoint::record_appended, 1500};
+    host.kill = {pc::StopPoint::record_appended, 1500};
     at_start([&] { open_help_editor(0); });
     EXPECT_EQ(run(), 128 + SIGKILL);
     EXPECT_FALSE(exists("tumblox.edt")) << "half a load never stands under the working file's name";
@@ -258,17 +258,17 @@ TEST_F(RawWait, closingTheWindowWhileAButtonIsHeldActivatesNothingAndQuits) {
     toolkit::cfg.faststartc = true;
     toolkit::savewindow(100, 100, 200, 100, true);
     host.after(0, [] {
-        platform::mouse_move(120, 120);
-        platform::mouse_button(0, true);
+        pc::mouse_move(120, 120);
+        pc::mouse_button(0, true);
     });
-    host.after(200 * ms, [] { platform::request_close(); });
+    host.after(200 * ms, [] { pc::request_close(); });
     while (!toolkit::pressed()) {
     }
     ASSERT_EQ(toolkit::in.key, 0);
     int16_t code = 0;
     toolkit::buttonact(10, 10, 80, 20, "Ok", code);  // waits for the release
     EXPECT_EQ(code, 0) << "not activated";
-    EXPECT_THROW(toolkit::pressed(), platform::Halted) << "the dialog's next poll quits";
+    EXPECT_THROW(toolkit::pressed(), hosts::Halted) << "the dialog's next poll quits";
 }
 
 // A hot key's dialog (the photo box) left open until the blanker starts by
@@ -282,7 +282,7 @@ TEST_F(HotKeyCaller, theBlankerInsideThePhotoBoxGivesTheCallerItsWindowBack) {
     toolkit::savewindow(65, 125, 520, 230, true);
     toolkit::activewindow(1);
     toolkit::activewindow(2);
-    platform::setviewport(70, 130, 400, 300, true);  // narrowed inside its window
+    pc::setviewport(70, 130, 400, 300, true);  // narrowed inside its window
     const toolkit::CurrentWindow before = toolkit::currentwindow();
     host.key(keys::alt_c, 10 * ms);
     host.key(keys::ch('z'), 200 * second);  // wakes the blanker, which started after three minutes

@@ -15,8 +15,8 @@
 #include "game/experts.h"
 #include "game/game.h"
 #include "game/sound.h"
-#include "platform/graph.h"
-#include "platform/machine.h"
+#include "pc/graph.h"
+#include "pc/machine.h"
 #include "tests/support.h"
 #include "toolkit/controls/activation.h"
 #include "toolkit/screen/draw.h"
@@ -27,9 +27,9 @@
 namespace {
 
 using namespace game;
-using platform::keys::ch;
+using hosts::keys::ch;
 using test::Rig;
-namespace keys = platform::keys;
+namespace keys = hosts::keys;
 
 using Pixels = std::set<std::pair<int, int>>;
 
@@ -73,17 +73,17 @@ protected:
     // What the text looks like in the small stroked font at mult/div size,
     // drawn on an empty screen: its black pixels.
     static Pixels stroked(int x, int y, const std::string& text, int mult, int div) {
-        auto saved = platform::machine().gfx.screen;
+        auto saved = pc::machine().gfx.screen;
         toolkit::activewindow(0);
         toolkit::boxcol(0, 0, 639, 479, 7);
-        platform::settextstyle(platform::small_font, 0, 0);
-        platform::setusercharsize(mult, div, mult, div);
-        platform::setcolor(0);
-        platform::outtextxy(x, y, text);
-        platform::settextstyle(platform::default_font, 0, 0);
-        platform::setusercharsize(1, 1, 1, 1);
+        pc::settextstyle(pc::small_font, 0, 0);
+        pc::setusercharsize(mult, div, mult, div);
+        pc::setcolor(0);
+        pc::outtextxy(x, y, text);
+        pc::settextstyle(pc::default_font, 0, 0);
+        pc::setusercharsize(1, 1, 1, 1);
         Pixels p = pixels_of(0, 0, 639, 479, 0);
-        platform::machine().gfx.screen = saved;
+        pc::machine().gfx.screen = saved;
         return p;
     }
 

@@ -24,7 +24,7 @@ namespace {
 
 using namespace game;
 namespace fs = std::filesystem;
-namespace keys = platform::keys;
+namespace keys = hosts::keys;
 using test::ms;
 
 enum class Kind { regular, empty, fifo, dev_zero, directory, sparse };

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
-#include "platform/ports.h"
-#include "platform/recordfile.h"
+#include "pc/files.h"
+#include "pc/ports.h"
+#include "pc/recordfile.h"
 #include "tests/support.h"
 
 namespace {
@@ -49,9 +49,9 @@ TEST_F(Files, onlyRegularFilesWithinTheLimitAreRead) {
         SCOPED_TRACE(c.kind);
         fs::remove_all("f");
         c.make();
-        EXPECT_EQ(platform::read_small_file("f", 16), c.want);
-        EXPECT_EQ(platform::InputFile("f").is_open(), c.opens);
-        EXPECT_EQ(platform::RecordFile(1).open("f"), c.opens);
+        EXPECT_EQ(pc::read_small_file("f", 16), c.want);
+        EXPECT_EQ(pc::InputFile("f").is_open(), c.opens);
+        EXPECT_EQ(pc::RecordFile(1).open("f"), c.opens);
     }
     fs::remove_all("f");
 }
@@ -61,8 +61,8 @@ TEST_F(Files, onlyRegularFilesWithinTheLimitAreRead) {
 TEST_F(Files, aRecordFileIsTheFileItselfAndMovesWholeRecords) {
     std::ofstream("f", std::ios::binary) << "abcdefg";
     fs::create_symlink("f", "link");
-    EXPECT_FALSE(platform::RecordFile(3).open("link"));
-    platform::RecordFile file(3);
+    EXPECT_FALSE(pc::RecordFile(3).open("link"));
+    pc::RecordFile file(3);
     ASSERT_TRUE(file.open("f"));
     EXPECT_EQ(file.size(), 7);
     std::string two(6, '\0');
@@ -73,15 +73,15 @@ TEST_F(Files, aRecordFileIsTheFileItselfAndMovesWholeRecords) {
     EXPECT_TRUE(file.write(1, "xyz", 1));
     EXPECT_TRUE(file.sync());
     EXPECT_TRUE(file.close());
-    EXPECT_EQ(platform::read_small_file("f", 100), "abcxyz");
+    EXPECT_EQ(pc::read_small_file("f", 100), "abcxyz");
 }
 
 TEST_F(Files, aFileThatCannotBeReadDoesNotOpen) {
     std::ofstream("f") << "secret";
     ::chmod("f", 0);
     test::ReadOnlyFolder ro;
-    EXPECT_FALSE(platform::InputFile("f").is_open());
-    EXPECT_EQ(platform::read_small_file("f", 100), std::nullopt);
+    EXPECT_FALSE(pc::InputFile("f").is_open());
+    EXPECT_EQ(pc::read_small_file("f", 100), std::nullopt);
 }
 
 // The descriptors opened since `before` that a started program would inherit.
@@ -106,10 +106,10 @@ std::set<int> open_fds() {
 TEST_F(Files, everyFileTheProgramHoldsIsClosedOnExec) {
     std::ofstream("f", std::ios::binary) << "text";
     const std::set<int> before = open_fds();
-    platform::InputFile in("f");
-    platform::ReplacingFile out("g");
-    platform::PortFile port;
-    platform::RecordFile records(1);
+    pc::InputFile in("f");
+    pc::ReplacingFile out("g");
+    pc::PortFile port;
+    pc::RecordFile records(1);
     ASSERT_TRUE(records.open("f"));
     ASSERT_TRUE(in.is_open());
     ASSERT_NE(out.stream(), nullptr);
@@ -131,16 +131,16 @@ TEST_F(Files, theSweepOfStaleTemporaryFilesLeavesALiveWritersOwn) {
     const Case cases[] = {
         {"replacing write", "tumblox.sav",
          [](const std::function<void()>& meanwhile) {
-             platform::ReplacingFile out("tumblox.sav");
+             pc::ReplacingFile out("tumblox.sav");
              std::fputs("2\r\n", out.stream());
              meanwhile();
              return out.commit();
          }},
         {"backup link", "tumblox.hlb",
          [](const std::function<void()>& meanwhile) {
-             auto temp = platform::link_beside("tumblox.hlp", "tumblox.hlb");
+             auto temp = pc::link_beside("tumblox.hlp", "tumblox.hlb");
              meanwhile();
-             return temp && platform::rename_over(*temp, "tumblox.hlb");
+             return temp && pc::rename_over(*temp, "tumblox.hlb");
          }},
     };
     for (const Case& c : cases) {
@@ -150,7 +150,7 @@ TEST_F(Files, theSweepOfStaleTemporaryFilesLeavesALiveWritersOwn) {
         bool written = c.write([&] {
             std::ofstream(prefix + "Killed", std::ios::binary) << "half";
             // The other copy's write of the same file, whose start sweeps.
-            platform::ReplacingFile other(c.target);
+            pc::ReplacingFile other(c.target);
             ASSERT_NE(other.stream(), nullptr);
             EXPECT_FALSE(exists(prefix + "Killed")) << "a killed write's file goes";
             EXPECT_EQ(test::temp_files(prefix).size(), 2u) << "the live writers' own stay";

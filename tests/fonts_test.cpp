@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "platform/fonts/fonts.h"
+#include "pc/fonts/fonts.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +14,11 @@
 
 namespace {
 
-using platform::Segment;
+using pc::Segment;
 
 std::vector<Segment> strokes(std::string_view text, int mx, int dx, int my, int dy) {
     std::vector<Segment> out;
-    platform::stroked_text(text, mx, dx, my, dy, [&](const Segment& s) { out.push_back(s); });
+    pc::stroked_text(text, mx, dx, my, dy, [&](const Segment& s) { out.push_back(s); });
     return out;
 }
 
@@ -44,21 +44,21 @@ TEST(Font8x8, PrintableAndSpecialGlyphsHaveInk) {
     for (int c = 32; c <= 126; ++c)
         if (c != ' ') codes.push_back(c);
     for (int c : codes) {
-        const uint8_t* rows = platform::glyph8x8(static_cast<uint8_t>(c));
+        const uint8_t* rows = pc::glyph8x8(static_cast<uint8_t>(c));
         EXPECT_TRUE(std::any_of(rows, rows + 8, [](uint8_t r) { return r != 0; })) << "code " << c;
     }
-    const uint8_t* blank = platform::glyph8x8(' ');
+    const uint8_t* blank = pc::glyph8x8(' ');
     EXPECT_TRUE(std::all_of(blank, blank + 8, [](uint8_t r) { return r == 0; }));
 }
 
 TEST(Font8x8, GlyphsAreInPcOrderAndOrientation) {
     // 'I' is a centred upright bar; 196 a full-width line; 30 points up (its
     // lowest inked row is its widest).
-    const uint8_t* i = platform::glyph8x8('I');
+    const uint8_t* i = pc::glyph8x8('I');
     EXPECT_EQ(i[3], 0x18) << "rows top first, bit 7 leftmost";
-    const uint8_t* line = platform::glyph8x8(196);
+    const uint8_t* line = pc::glyph8x8(196);
     EXPECT_TRUE(std::any_of(line, line + 8, [](uint8_t r) { return r == 0xFF; }));
-    const uint8_t* up = platform::glyph8x8(30);
+    const uint8_t* up = pc::glyph8x8(30);
     int first = 0, last = 7;
     while (up[first] == 0) ++first;
     while (up[last] == 0) --last;
@@ -68,9 +68,9 @@ TEST(Font8x8, GlyphsAreInPcOrderAndOrientation) {
 TEST(Font8x8, CentAndYenStandOnAStemAndRightGuillemetMirrorsTheLeft) {
     // The three codes where other code pages keep other letters (o and O
     // with a stroke, the currency sign).
-    for (int c : {155, 157}) EXPECT_EQ(platform::glyph8x8(static_cast<uint8_t>(c))[7], 0x18) << "code " << c;
-    const uint8_t* left = platform::glyph8x8(174);
-    const uint8_t* right = platform::glyph8x8(175);
+    for (int c : {155, 157}) EXPECT_EQ(pc::glyph8x8(static_cast<uint8_t>(c))[7], 0x18) << "code " << c;
+    const uint8_t* left = pc::glyph8x8(174);
+    const uint8_t* right = pc::glyph8x8(175);
     auto mirrored = [](uint8_t r) {
         uint8_t m = 0;
         for (int b = 0; b < 8; ++b)
@@ -84,10 +84,10 @@ TEST(Font8x8, CentAndYenStandOnAStemAndRightGuillemetMirrorsTheLeft) {
 }
 
 TEST(StrokedFont, PrintableGlyphsHaveStrokesOthersAdvanceAsBlank) {
-    for (int c = 33; c <= 126; ++c) EXPECT_FALSE(platform::stroked::segments(c).empty()) << "code " << c;
+    for (int c = 33; c <= 126; ++c) EXPECT_FALSE(pc::stroked::segments(c).empty()) << "code " << c;
     for (int c : {0, 1, 30, 127, 0xB0, 0xDB, 0xFB, 0xFF}) {
-        EXPECT_TRUE(platform::stroked::segments(c).empty()) << "code " << c;
-        EXPECT_EQ(platform::stroked::advance(c), platform::stroked::advance(' ')) << "code " << c;
+        EXPECT_TRUE(pc::stroked::segments(c).empty()) << "code " << c;
+        EXPECT_EQ(pc::stroked::advance(c), pc::stroked::advance(' ')) << "code " << c;
     }
 }
 
@@ -111,7 +111,7 @@ TEST(StrokedFont, ExpertLinesFitTheirColumn) {
     for (const char* line : {"  1234 I love Fallix !          ", "123456 Mr. Smith wins again boss",
                              "999999 WWWWWWWWWWWWWWWWWWWWWWWWW"}) {
         ASSERT_EQ(std::string_view(line).size(), 32u);
-        const int width = platform::stroked_text_width(line, 1, 1);
+        const int width = pc::stroked_text_width(line, 1, 1);
         EXPECT_LE(width, 189) << line;
         const Box b = bounds(strokes(line, 1, 1, 1, 1));
         EXPECT_GE(b.x0, 0) << line;
@@ -132,7 +132,7 @@ TEST(StrokedFont, EveryGlyphFitsTheEditorGrid) {
 TEST(StrokedFont, TextIsLaidOutGlyphAfterGlyph) {
     // At 2/1 the advance of H is a whole number of pixels, so the second H
     // is the first moved right by exactly that.
-    const int adv = platform::stroked_text_width("H", 2, 1);
+    const int adv = pc::stroked_text_width("H", 2, 1);
     std::multiset<std::tuple<int, int, int, int>> expected, actual;
     for (const Segment& s : strokes("H", 2, 1, 2, 1)) {
         expected.insert({s.x1, s.y1, s.x2, s.y2});
@@ -140,7 +140,7 @@ TEST(StrokedFont, TextIsLaidOutGlyphAfterGlyph) {
     }
     for (const Segment& s : strokes("HH", 2, 1, 2, 1)) actual.insert({s.x1, s.y1, s.x2, s.y2});
     EXPECT_EQ(actual, expected);
-    EXPECT_EQ(platform::stroked_text_width("HH", 2, 1), 2 * adv);
+    EXPECT_EQ(pc::stroked_text_width("HH", 2, 1), 2 * adv);
 }
 
 TEST(StrokedFont, AccentedLettersAddMarksToTheirBase) {
@@ -152,13 +152,13 @@ TEST(StrokedFont, AccentedLettersAddMarksToTheirBase) {
         const auto composed = strokes(one(code), 1, 1, 1, 1);
         const auto plain = strokes(one(base), 1, 1, 1, 1);
         EXPECT_GT(composed.size(), plain.size()) << "code " << code;
-        EXPECT_EQ(platform::stroked::advance(code), platform::stroked::advance(base)) << "code " << code;
+        EXPECT_EQ(pc::stroked::advance(code), pc::stroked::advance(base)) << "code " << code;
         // The base letter is kept whole.
         EXPECT_TRUE(std::equal(plain.begin(), plain.end(), composed.begin(), [](const Segment& a, const Segment& b) {
             return a.x1 == b.x1 && a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2;
         })) << "code " << code;
     }
-    EXPECT_FALSE(platform::stroked::segments(0xE1).empty()) << "sharp s";
+    EXPECT_FALSE(pc::stroked::segments(0xE1).empty()) << "sharp s";
 }
 
 TEST(StrokedFont, BoxLineSpansItsCell) {
@@ -166,7 +166,7 @@ TEST(StrokedFont, BoxLineSpansItsCell) {
     ASSERT_EQ(segs.size(), 1u);
     EXPECT_EQ(segs[0].y1, segs[0].y2);
     EXPECT_EQ(std::min(segs[0].x1, segs[0].x2), 0);
-    EXPECT_EQ(std::max(segs[0].x1, segs[0].x2), platform::stroked_text_width(one(196), 1, 1));
+    EXPECT_EQ(std::max(segs[0].x1, segs[0].x2), pc::stroked_text_width(one(196), 1, 1));
 }
 
 }  // namespace

@@ -21,11 +21,11 @@
 #include "game/game.h"
 #include "game/menus.h"
 #include "game/sound.h"
-#include "platform/clock.h"
-#include "platform/graph.h"
-#include "platform/input.h"
-#include "platform/machine.h"
-#include "platform/signals.h"
+#include "pc/clock.h"
+#include "pc/graph.h"
+#include "pc/input.h"
+#include "pc/machine.h"
+#include "pc/signals.h"
 #include "tests/program.h"
 #include "toolkit/controls/menu.h"
 #include "toolkit/controls/slider.h"
@@ -37,11 +37,11 @@
 namespace {
 
 using namespace game;
-namespace keys = platform::keys;
+namespace keys = hosts::keys;
 
 using test::ms;
 using test::second;
-constexpr double tick = 1.0 / platform::ticks_per_second;
+constexpr double tick = 1.0 / pc::ticks_per_second;
 
 class GameLoop : public test::Program {
 protected:
@@ -77,8 +77,8 @@ TEST_F(GameLoop, startsPausedWithTheHelpPanelAndThePieceWaitingAtTheTop) {
         mark = help_mark_pixels();
         title = count(520, 4, 615, 11, toolkit::cfg.cscomand);
         piece = count(xmin + 4 * spix, ymin, xmin + 8 * spix - 1, ymin + 4 * zpix - 1, cellcolour(st.col));
-        delay = platform::machine().kbd.delay_code;
-        rate = platform::machine().kbd.rate_code;
+        delay = pc::machine().kbd.delay_code;
+        rate = pc::machine().kbd.rate_code;
         host.after(3 * second, [&] { later = st; });
         host.key(keys::f5, 3 * second + ms);
     });
@@ -112,8 +112,8 @@ TEST_F(GameLoop, startsPausedWithTheHelpPanelAndThePieceWaitingAtTheTop) {
 
     EXPECT_EQ(later.z, zmax) << "a paused piece does not fall";
     EXPECT_EQ(later.s, smax / 2);
-    EXPECT_EQ(platform::machine().kbd.delay_code, 2) << "F5 gives the desktop its key rate back";
-    EXPECT_EQ(platform::machine().kbd.rate_code, 15);
+    EXPECT_EQ(pc::machine().kbd.delay_code, 2) << "F5 gives the desktop its key rate back";
+    EXPECT_EQ(pc::machine().kbd.rate_code, 15);
 }
 
 TEST_F(GameLoop, aPausedPieceRestingOnTheStackStaysAsItIsForAMinute) {
@@ -400,9 +400,9 @@ TEST_F(GameLoop, thePausedGameSleepsUntilTheBlankerAndAFallingPieceUntilItsSteps
         const int paused_from = host.sleeps();
         host.after(4 * second, [&, paused_from] {
             paused_sleeps = host.sleeps() - paused_from;
-            before_blanker = platform::getpalette();
+            before_blanker = pc::getpalette();
         });
-        host.after(5'200 * ms, [&] { blanked = platform::getpalette(); });
+        host.after(5'200 * ms, [&] { blanked = pc::getpalette(); });
         host.key(keys::esc, 5'500 * ms);  // wakes the blanker
         host.key(keys::space, 6 * second);
         host.after(7 * second, [&] {
@@ -580,13 +580,13 @@ class GameOverEnd : public GameOver, public testing::WithParamInterface<bool> {}
 
 TEST_P(GameOverEnd, writesTheResultAndTheQuoteFirst) {
     const bool by_signal = GetParam();
-    platform::install_signal_handlers();
+    pc::install_signal_handlers();
     drop_until_game_over([&] {
         host.click(200, 224, 0, 100 * ms);
         host.after(200 * ms, [&] { host.type("Hello"); });
         host.after(400 * ms, [by_signal] {
             if (by_signal) std::raise(SIGTERM);
-            else platform::request_close();
+            else pc::request_close();
         });
     });
     EXPECT_EQ(run(), by_signal ? 128 + SIGTERM : 0);
@@ -623,7 +623,7 @@ TEST_F(GameOver, aCloseWhileTheBoxSoundsFinishesItAndQuits) {
     bool sounding = false;
     drop_until_game_over([&] {
         sounding = sounds.index > 0 && sounds.index < 11025;  // the card is still being fed the sample
-        platform::request_close();
+        pc::request_close();
     });
     EXPECT_EQ(run(), 0);
     ASSERT_GE(score, 0) << "the Game Over dialog opened";
@@ -638,8 +638,8 @@ TEST_F(GameOver, quitGameEndsTheProgram) {
     EXPECT_EQ(output, "Have a nice day !\n");
     EXPECT_GE(score, 0);
     EXPECT_TRUE(exists("tumblox.hi1"));
-    EXPECT_EQ(platform::machine().kbd.delay_code, 2);
-    EXPECT_EQ(platform::machine().kbd.rate_code, 15);
+    EXPECT_EQ(pc::machine().kbd.delay_code, 2);
+    EXPECT_EQ(pc::machine().kbd.rate_code, 15);
 }
 
 // The quote as the list file holds it after the game: the forty columns
@@ -667,10 +667,10 @@ TEST_P(GameOverHeldKey, doesNotReachTheBox) {
     bool box = false;
     at_start([&] {
         host.key(keys::space, 0);
-        host.after(100 * ms, [k] { platform::key_press(k.scan, k.word); });
+        host.after(100 * ms, [k] { pc::key_press(k.scan, k.word); });
         when([] { return toolkit::wins.nwin == 6 && toolkit::wins.win[6].x == 160; }, [&, k] {
             box = true;
-            host.after(1500 * ms, [k] { platform::key_release(k.scan); });
+            host.after(1500 * ms, [k] { pc::key_release(k.scan); });
             host.after(1600 * ms, [&] { host.type("Hello"); });
             host.key(keys::enter, 1700 * ms);
             host.key(keys::f5, 3 * second);
@@ -763,21 +763,21 @@ TEST_F(GameLoop, closingTheWindowQuitsLikeTheQuitCommand) {
     bool card_on = false;
     at_start([&] {
         card_on = sounds.dsp_speaker;
-        host.after(10 * ms, [] { platform::request_close(); });
+        host.after(10 * ms, [] { pc::request_close(); });
     });
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(output, "Have a nice day !\n");
     EXPECT_TRUE(card_on);
     EXPECT_FALSE(sounds.dsp_speaker) << "the sound switched off";
-    EXPECT_EQ(platform::machine().kbd.delay_code, 2);
-    EXPECT_EQ(platform::machine().kbd.rate_code, 15);
+    EXPECT_EQ(pc::machine().kbd.delay_code, 2);
+    EXPECT_EQ(pc::machine().kbd.rate_code, 15);
 }
 
 class GameMemory : public GameLoop, public testing::WithParamInterface<bool> {};
 
 TEST_P(GameMemory, tooLittleMemoryEndsWithTheMessageAndCodeOne) {
     toolkit::cfg.pmode = GetParam();
-    platform::machine().host_memory = 37935;
+    pc::machine().host_memory = 37935;
     EXPECT_EQ(run(), 1);
     EXPECT_EQ(output, std::string("37935\n") +
                           (GetParam() ? "You need at least 870 KB free Base+XMS memory to run Tumblox in Protected Mode !\n"
@@ -789,7 +789,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, GameMemory, testing::Bool(),
                          [](const auto& info) { return info.param ? "protectedMode" : "realMode"; });
 
 TEST_F(GameLoop, justEnoughMemoryStarts) {
-    platform::machine().host_memory = memory_needed;
+    pc::machine().host_memory = memory_needed;
     at_start([&] { host.key(keys::f5, 0); });
     EXPECT_EQ(run(), 0);
 }

@@ -16,7 +16,7 @@
 #include "game/experts.h"
 #include "game/game.h"
 #include "game/savegame.h"
-#include "platform/input.h"
+#include "pc/input.h"
 #include "tests/program.h"
 #include "toolkit/screen/draw.h"
 #include "toolkit/screen/windows.h"
@@ -25,7 +25,7 @@ namespace {
 
 using namespace game;
 namespace fs = std::filesystem;
-namespace keys = platform::keys;
+namespace keys = hosts::keys;
 using test::ms;
 using test::second;
 
@@ -373,10 +373,10 @@ TEST_F(FilesThatCannotBeWritten, theFileMenusSaveGameSaysGameNotSavedToo) {
 TEST_F(FilesThatCannotBeWritten, oneCloseInTheGameOverBoxEndsTheProgram) {
     fs::create_directory("tumblox.hi1");
     bool box = false;
-    drop_until_game_over([] { platform::request_close(); });
+    drop_until_game_over([] { pc::request_close(); });
     when(message_box_open, [&] {
         box = true;
-        platform::request_close();
+        pc::request_close();
     });
     EXPECT_EQ(run(), 0);
     EXPECT_FALSE(box) << "\"Experts list not saved\" waited for an answer";

@@ -15,9 +15,9 @@
 #include "game/game.h"
 #include "game/menus.h"
 #include "game/sound.h"
-#include "platform/graph.h"
-#include "platform/input.h"
-#include "platform/machine.h"
+#include "pc/graph.h"
+#include "pc/input.h"
+#include "pc/machine.h"
 #include "tests/program.h"
 #include "toolkit/controls/menu.h"
 #include "toolkit/controls/slider.h"
@@ -28,7 +28,7 @@
 namespace {
 
 using namespace game;
-namespace keys = platform::keys;
+namespace keys = hosts::keys;
 
 using test::ms;
 using test::second;
@@ -171,18 +171,18 @@ TEST_F(GameMenu, rightOpensTheHelpMenuAndLeftGoesBack) {
 }
 
 TEST_F(GameMenu, theAboutBoxFadesItsTextsInAndOutAndGivesRegister62Back) {
-    platform::Rgb kept{}, grey{}, red{};
-    platform::Rgb at_open{}, faded_in{};
+    pc::Rgb kept{}, grey{}, red{};
+    pc::Rgb at_open{}, faded_in{};
     int text_pixels = 0;
     at_start([&] {
-        kept = platform::dac_read(about_register);
-        grey = platform::dac_read(7);
-        red = platform::dac_read(4);
+        kept = pc::dac_read(about_register);
+        grey = pc::dac_read(7);
+        red = pc::dac_read(4);
         script({keys::esc, keys::ch('h'), keys::ch('a')});
         when([] { return top().x == 135 && top().y == 160; }, [&] {
-            at_open = platform::dac_read(about_register);
+            at_open = pc::dac_read(about_register);
             text_pixels = count(135, 160, 135 + 292, 160 + 176, about_register & 15);
-            host.after(2500 * ms, [&] { faded_in = platform::dac_read(about_register); });
+            host.after(2500 * ms, [&] { faded_in = pc::dac_read(about_register); });
             host.key(keys::enter, 2600 * ms);
             host.after(4 * second, [&] { script({keys::esc, keys::esc, keys::f5}); });
         });
@@ -191,7 +191,7 @@ TEST_F(GameMenu, theAboutBoxFadesItsTextsInAndOutAndGivesRegister62Back) {
     EXPECT_GT(text_pixels, 500);
     EXPECT_EQ(at_open, grey) << "the texts are drawn invisible, in the window's grey";
     EXPECT_EQ(faded_in, red);
-    EXPECT_EQ(platform::dac_read(about_register), kept) << "register 62 holds its colour again";
+    EXPECT_EQ(pc::dac_read(about_register), kept) << "register 62 holds its colour again";
     EXPECT_EQ(gamemenus.help.current, row_about);
 }
 
@@ -231,8 +231,8 @@ TEST_F(GameMenu, quitEndsTheProgramLikeF5) {
     at_start([&] { script({keys::esc, keys::enter, keys::ch('q')}); });
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(output, "Have a nice day !\n");
-    EXPECT_EQ(platform::machine().kbd.delay_code, 2);
-    EXPECT_EQ(platform::machine().kbd.rate_code, 15);
+    EXPECT_EQ(pc::machine().kbd.delay_code, 2);
+    EXPECT_EQ(pc::machine().kbd.rate_code, 15);
     EXPECT_FALSE(sounds.dsp_speaker);
 }
 

@@ -7,25 +7,25 @@
 #include "game/entry.h"
 #include "game/fallix.h"
 #include "game/game.h"
-#include "platform/gamepad.h"
-#include "platform/keyboard.h"
-#include "platform/machine.h"
-#include "platform/poll.h"
+#include "pc/gamepad.h"
+#include "pc/keyboard.h"
+#include "pc/machine.h"
+#include "pc/poll.h"
 #include "tests/program.h"
 #include "toolkit/controls/menu.h"
 
 namespace {
 
-using platform::PadButton;
-using platform::PadLayout;
+using pc::PadButton;
+using pc::PadLayout;
 using test::ms;
 using test::second;
-namespace keys = platform::keys;
+namespace keys = hosts::keys;
 
 class GamepadDevice : public test::Rig {
 protected:
-    static platform::Keyboard& kbd() { return platform::machine().kbd; }
-    static void wait_ms(int64_t n) { platform::wait_until(platform::machine().host->now_us() + n * ms); }
+    static pc::Keyboard& kbd() { return pc::machine().kbd; }
+    static void wait_ms(int64_t n) { pc::wait_until(pc::machine().host->now_us() + n * ms); }
 };
 
 TEST_F(GamepadDevice, eachButtonPressesAndReleasesTheKeyOfItsLayout) {
@@ -38,13 +38,13 @@ TEST_F(GamepadDevice, eachButtonPressesAndReleasesTheKeyOfItsLayout) {
              {PadButton::up, PadLayout::menus, keys::up},      {PadButton::down, PadLayout::play, keys::down},
              {PadButton::left, PadLayout::play, keys::left},   {PadButton::right, PadLayout::menus, keys::right}}) {
         kbd().buffer.clear();
-        platform::set_pad_layout(c.layout);
-        platform::pad_button(3, c.button, true);
+        pc::set_pad_layout(c.layout);
+        pc::pad_button(3, c.button, true);
         ASSERT_EQ(kbd().buffer.size(), 1u) << static_cast<int>(c.button);
         EXPECT_EQ(kbd().buffer.front(), c.word) << static_cast<int>(c.button);
-        EXPECT_EQ(platform::lastscan(), c.word >> 8);
-        platform::pad_button(3, c.button, false);
-        EXPECT_EQ(platform::lastscan(), (c.word >> 8) | 0x80) << "released";
+        EXPECT_EQ(pc::lastscan(), c.word >> 8);
+        pc::pad_button(3, c.button, false);
+        EXPECT_EQ(pc::lastscan(), (c.word >> 8) | 0x80) << "released";
         EXPECT_EQ(kbd().buffer.size(), 1u) << "a release stores nothing";
     }
 }
@@ -55,31 +55,31 @@ TEST_F(GamepadDevice, theStickHasADeadZoneAndLetsGoOnlyNearTheMiddle) {
     for (auto s : std::initializer_list<Step>{{0, none},       {-12000, none}, {15999, none},  {-16001, left},
                                               {-9000, left},   {-7000, none},  {20000, right}, {-32768, left},
                                               {32767, right},  {8001, right},  {0, none}}) {
-        platform::pad_stick_x(0, s.value);
+        pc::pad_stick_x(0, s.value);
         EXPECT_EQ(kbd().held_scan, s.held_scan) << s.value;
     }
 }
 
 TEST_F(GamepadDevice, aHeldDirectionRepeatsAtTheKeyboardRateUntilLetGo) {
-    platform::set_typematic(0, 3);  // after 250 ms, every 45.87 ms: the game's rate
-    platform::pad_stick_x(0, -30000);
+    pc::set_typematic(0, 3);  // after 250 ms, every 45.87 ms: the game's rate
+    pc::pad_stick_x(0, -30000);
     wait_ms(500);
     EXPECT_EQ(kbd().buffer.size(), 7u) << "the press and six repeats";
-    platform::pad_stick_x(0, 0);
+    pc::pad_stick_x(0, 0);
     wait_ms(500);
     EXPECT_EQ(kbd().buffer.size(), 7u);
     for (uint16_t word : kbd().buffer) EXPECT_EQ(word, keys::left);
 }
 
 TEST_F(GamepadDevice, aButtonLiftsTheKeyItPressedAndAPadPulledOutLetsGoOfAll) {
-    platform::set_pad_layout(PadLayout::play);
-    platform::pad_button(1, PadButton::a, true);
-    platform::set_pad_layout(PadLayout::menus);
-    platform::pad_button(1, PadButton::a, false);
-    EXPECT_EQ(platform::lastscan(), 0x48 | 0x80) << "Up, pressed in play, comes up";
+    pc::set_pad_layout(PadLayout::play);
+    pc::pad_button(1, PadButton::a, true);
+    pc::set_pad_layout(PadLayout::menus);
+    pc::pad_button(1, PadButton::a, false);
+    EXPECT_EQ(pc::lastscan(), 0x48 | 0x80) << "Up, pressed in play, comes up";
 
-    platform::pad_button(2, PadButton::right, true);
-    platform::pad_removed(2);
+    pc::pad_button(2, PadButton::right, true);
+    pc::pad_removed(2);
     EXPECT_EQ(kbd().held_scan, -1) << "nothing repeats for a pad that is gone";
     kbd().buffer.clear();
     wait_ms(1000);
@@ -94,20 +94,20 @@ TEST_F(GamepadInTheGame, aTurnsInPlayBackOpensTheBarAndThereBIsEsc) {
     bool resumed = false, bar_open = false, layout_in_bar = false;
     at_start([&] {
         orient_before = st.orient;
-        host.after(0, [] { platform::pad_button(0, PadButton::a, true); });
-        host.after(20 * ms, [] { platform::pad_button(0, PadButton::a, false); });
+        host.after(0, [] { pc::pad_button(0, PadButton::a, true); });
+        host.after(20 * ms, [] { pc::pad_button(0, PadButton::a, false); });
         host.after(100 * ms, [&] {
             orient_after = st.orient;
             resumed = st.play;
-            platform::pad_button(0, PadButton::back, true);
-            platform::pad_button(0, PadButton::back, false);
+            pc::pad_button(0, PadButton::back, true);
+            pc::pad_button(0, PadButton::back, false);
         });
         // In the bar, B is Esc: back to the game, which F5 ends.
         host.after(300 * ms, [&] {
             bar_open = game::mainloop.editflag == false;
-            layout_in_bar = platform::machine().pad.layout == PadLayout::menus;
-            platform::pad_button(0, PadButton::b, true);
-            platform::pad_button(0, PadButton::b, false);
+            layout_in_bar = pc::machine().pad.layout == PadLayout::menus;
+            pc::pad_button(0, PadButton::b, true);
+            pc::pad_button(0, PadButton::b, false);
         });
         host.key(keys::f5, 600 * ms);
     });

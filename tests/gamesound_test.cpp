@@ -11,13 +11,13 @@
 
 #include "game/game.h"
 #include "game/sound.h"
-#include "platform/machine.h"
+#include "pc/machine.h"
 #include "tests/support.h"
 
 namespace {
 
 using namespace game;
-using platform::SoundEvent;
+using pc::SoundEvent;
 using test::Rig;
 
 // What one event sounded like, in short: "s:<bytes>" for a sample,
@@ -54,7 +54,7 @@ protected:
     static std::vector<std::string> all_events() {
         std::vector<std::string> out;
         for (uint8_t n = 1; n <= 6; ++n) {
-            auto& log = platform::machine().snd.log;
+            auto& log = pc::machine().snd.log;
             log.clear();
             soundfx(n);
             out.push_back(heard(log));
@@ -78,9 +78,9 @@ TEST_F(GameSound, withCardAndAllSamples) {
     EXPECT_EQ(sounds.SBW, 0x22C);
     EXPECT_TRUE(sounds.dsp_speaker);
     EXPECT_EQ(all_events(), (std::vector<std::string>{"s:11", "s:12", "s:13", "s:14", "s:15", "s:16"}));
-    platform::machine().snd.log.clear();
+    pc::machine().snd.log.clear();
     soundfx(3);
-    EXPECT_EQ(platform::machine().snd.log.at(0).bytes, sample_bytes(3)) << "the bytes unchanged, first first";
+    EXPECT_EQ(pc::machine().snd.log.at(0).bytes, sample_bytes(3)) << "the bytes unchanged, first first";
     EXPECT_EQ(sounds.index, 13);
 }
 
@@ -107,9 +107,9 @@ TEST_F(GameSound, largestSampleIsKept) {
     write_file("tumblox2", std::vector<uint8_t>(65535, 200));
     initsound();
     EXPECT_EQ(sounds.sample[2].fsize, 65535);
-    platform::machine().snd.log.clear();
+    pc::machine().snd.log.clear();
     soundfx(2);
-    EXPECT_EQ(heard(platform::machine().snd.log), "s:65535");
+    EXPECT_EQ(heard(pc::machine().snd.log), "s:65535");
     EXPECT_EQ(sounds.index, 65535);
 }
 
@@ -135,7 +135,7 @@ TEST_F(GameSound, speakerEffectsFlipAtTheirStepTimes) {
     host.audio = false;
     initsound();
     auto flips_of = [](uint8_t n) {
-        auto& log = platform::machine().snd.log;
+        auto& log = pc::machine().snd.log;
         log.clear();
         soundfx(n);
         return log.at(0).flips_ns;
@@ -189,11 +189,11 @@ TEST_F(GameSound, exitsoundFreesTheSamples) {
 
 TEST_F(GameSound, keyRateCodes) {
     setkeyrate(0, 3);
-    EXPECT_EQ(platform::machine().kbd.delay_code, 0);
-    EXPECT_EQ(platform::machine().kbd.rate_code, 3);
+    EXPECT_EQ(pc::machine().kbd.delay_code, 0);
+    EXPECT_EQ(pc::machine().kbd.rate_code, 3);
     setkeyrate(2, 15);
-    EXPECT_EQ(platform::machine().kbd.delay_code, 2);
-    EXPECT_EQ(platform::machine().kbd.rate_code, 15);
+    EXPECT_EQ(pc::machine().kbd.delay_code, 2);
+    EXPECT_EQ(pc::machine().kbd.rate_code, 15);
 }
 
 }  // namespace

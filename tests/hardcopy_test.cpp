@@ -19,12 +19,12 @@
 #include <utility>
 #include <vector>
 
-#include "platform/dos.h"
-#include "platform/graph.h"
-#include "platform/input.h"
-#include "platform/keyboard.h"
-#include "platform/machine.h"
-#include "platform/signals.h"
+#include "pc/dos.h"
+#include "pc/graph.h"
+#include "pc/input.h"
+#include "pc/keyboard.h"
+#include "pc/machine.h"
+#include "pc/signals.h"
 #include "tests/support.h"
 #include "toolkit/controls/buttons.h"
 #include "toolkit/export/exports.h"
@@ -37,7 +37,8 @@
 
 namespace {
 
-using namespace platform;
+using namespace pc;
+using namespace hosts;
 using Bytes = std::vector<uint8_t>;
 
 // A black-and-white picture as a printer would put it on paper: dots[row][column].
@@ -567,7 +568,7 @@ class JammedPrinter : public ExportHotkeys {
 protected:
     void SetUp() override {
         ExportHotkeys::SetUp();
-        platform::install_signal_handlers();
+        pc::install_signal_handlers();
         ASSERT_EQ(::mkfifo("LPT1", 0644), 0);
         reader = ::open("LPT1", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         ASSERT_GE(reader, 0);
@@ -635,12 +636,12 @@ TEST_F(JammedPrinter, aReaderThatGoesAwayMakesThePortNotReadyAndTheProgramLives)
 
 TEST_F(JammedPrinter, aCloseOfTheWindowGivesThePrintoutUpAndIsAnsweredAtTheNextPoll) {
     machine().ports.timeout_ms = printer_timeout_ms;
-    host.after(0, [] { platform::request_close(); });
+    host.after(0, [] { pc::request_close(); });
     const auto t0 = Clock::now();
     toolkit::hardcopy(toolkit::cfg.printertype, toolkit::hardcopy_normal);
     EXPECT_LT(seconds_since(t0), 1.0);
     EXPECT_EQ(toolkit::wins.nwin, 0) << "no message box";
-    ASSERT_TRUE(platform::close_pending());
+    ASSERT_TRUE(pc::close_pending());
     machine().args = {"-"};  // no closing animation
     EXPECT_EQ(ended_while_polling(), 0);
 }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/machine.h"
+#include "pc/machine.h"
 #include "tests/support.h"
 #include "toolkit/controls/menu.h"
 #include "toolkit/controls/slider.h"
@@ -21,7 +21,7 @@
 namespace {
 
 using namespace toolkit;
-namespace keys = platform::keys;
+namespace keys = hosts::keys;
 using Lines = std::vector<std::string>;
 
 const std::filesystem::path source_dir = TUMBLOX_SOURCE_DIR;  // not __FILE__, which a build may map to a relative path
@@ -87,11 +87,11 @@ TEST_F(Help, lettersAbove127KeepTheirCase) {
 }
 
 TEST_F(Help, aMissingHelpFileOpensNothing) {
-    auto before = platform::machine().gfx.screen;
+    auto before = pc::machine().gfx.screen;
     HelpPlace p;
     EXPECT_FALSE(find_topic("File", p));
     help("File");
-    EXPECT_EQ(platform::machine().gfx.screen, before);
+    EXPECT_EQ(pc::machine().gfx.screen, before);
     EXPECT_EQ(wins.nwin, 0);
 }
 
@@ -100,13 +100,13 @@ TEST_F(Help, helpOpensTheEditorWhereTheTopicWasFound) {
     HelpPlace p = place_of("File Quit");
     std::vector<uint8_t> by_help, by_editor;
     leave_editor_later();
-    host.after(40'000, [&] { by_help = platform::machine().gfx.screen; });
+    host.after(40'000, [&] { by_help = pc::machine().gfx.screen; });
     help("File Quit");
     EXPECT_EQ(wins.nwin, 0);
     EXPECT_TRUE(exists("tumblox.edt")) << "the help text's working file stays for the run";
 
     leave_editor_later();
-    host.after(40'000, [&] { by_editor = platform::machine().gfx.screen; });
+    host.after(40'000, [&] { by_editor = pc::machine().gfx.screen; });
     bool saved = false;
     editfile(65, 125, cfg.maxedit, saved, "HELP", "", "tumblox.hlp", p.line, p.col);
     ASSERT_FALSE(by_help.empty());

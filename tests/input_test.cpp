@@ -6,11 +6,11 @@
 #include <array>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/graph.h"
-#include "platform/input.h"
-#include "platform/keyboard.h"
-#include "platform/machine.h"
+#include "pc/clock.h"
+#include "pc/graph.h"
+#include "pc/input.h"
+#include "pc/keyboard.h"
+#include "pc/machine.h"
 #include "tests/support.h"
 #include "toolkit/screen/draw.h"
 #include "toolkit/screen/input.h"
@@ -20,7 +20,7 @@
 namespace {
 
 using namespace toolkit;
-namespace keys = platform::keys;
+namespace keys = hosts::keys;
 
 constexpr uint16_t ctrl_t = 0x1414;
 
@@ -43,8 +43,8 @@ protected:
 
     void hold_left(int x, int y, int64_t delay_us = 0) {
         host.after(delay_us, [x, y] {
-            platform::mouse_move(x, y);
-            platform::mouse_button(0, true);
+            pc::mouse_move(x, y);
+            pc::mouse_button(0, true);
         });
     }
 
@@ -55,7 +55,7 @@ protected:
     };
     void look_during_night(Seen& seen, int64_t delay_us) {
         host.after(delay_us, [&seen] {
-            seen.palette = platform::getpalette();
+            seen.palette = pc::getpalette();
             seen.dots = count(0, 0, 639, 479, 6);
         });
     }
@@ -86,7 +86,7 @@ TEST_F(InputPoll, aHeldLeftButtonIsSeenButNotReportedAsAnEvent) {
 
 TEST_F(InputPoll, aClickBetweenTwoPollsIsOnlyARelease) {
     host.click(30, 40);
-    platform::delay_ms(20);  // busy for more than the mouse's report period
+    pc::delay_ms(20);  // busy for more than the mouse's report period
     EXPECT_TRUE(pressed());
     EXPECT_EQ(in.key, ev_left_release);
     EXPECT_FALSE(pressed());
@@ -138,35 +138,35 @@ TEST_F(InputPoll, aRightPressIsEsc) {
 
 TEST_F(InputPoll, aKeyBeatsTheMouseInOnePoll) {
     host.after(0, [] {
-        platform::mouse_move(5, 5);
-        platform::mouse_button(1, true);
-        platform::mouse_button(0, true);
+        pc::mouse_move(5, 5);
+        pc::mouse_button(1, true);
+        pc::mouse_button(0, true);
     });
     host.key(keys::ch('a'));
-    platform::delay_ms(5);
+    pc::delay_ms(5);
     ASSERT_TRUE(pressed());
     EXPECT_EQ(in.key, 'a');
 }
 
 TEST_F(InputPoll, aRightEventBeatsALeftOneAndAReleaseBeatsAPress) {
-    host.after(0, [] { platform::mouse_button(0, true); });
-    host.after(1000, [] { platform::mouse_button(1, true); });
-    platform::delay_ms(5);
+    host.after(0, [] { pc::mouse_button(0, true); });
+    host.after(1000, [] { pc::mouse_button(1, true); });
+    pc::delay_ms(5);
     ASSERT_TRUE(pressed());
     EXPECT_EQ(in.key, k_esc);
-    host.after(0, [] { platform::mouse_button(1, false); });
-    host.after(1000, [] { platform::mouse_button(1, true); });
-    platform::delay_ms(25);  // both due, one report period apart
+    host.after(0, [] { pc::mouse_button(1, false); });
+    host.after(1000, [] { pc::mouse_button(1, true); });
+    pc::delay_ms(25);  // both due, one report period apart
     ASSERT_TRUE(pressed());
     EXPECT_EQ(in.key, ev_right_release);
 }
 
 TEST_F(InputPoll, extendedKeysGiveMinusTheirScanCodeAndAReleaseGivesMinusTen) {
-    host.after(0, [] { platform::key_press(0x4B, keys::left); });
-    host.after(50'000, [] { platform::key_release(0x4B); });
+    host.after(0, [] { pc::key_press(0x4B, keys::left); });
+    host.after(50'000, [] { pc::key_release(0x4B); });
     ASSERT_TRUE(next_event());
     EXPECT_EQ(in.key, k_left);
-    platform::delay_ms(60);
+    pc::delay_ms(60);
     EXPECT_FALSE(pressed());
     EXPECT_EQ(in.key, ev_key_release);
     EXPECT_FALSE(pressed());
@@ -185,41 +185,41 @@ TEST_F(InputPoll, mouseCoordinatesAreTakenInsideTheCurrentViewport) {
 
 TEST_F(InputPoll, ctrlSBlanksEvenWithTheIdleBlankerOffAndSwallowsTheWakingKey) {
     cfg.sleepenable = false;
-    auto screen = platform::machine().gfx.screen;
-    auto palette = platform::getpalette();
+    auto screen = pc::machine().gfx.screen;
+    auto palette = pc::getpalette();
     Seen seen;
     host.key(keys::ctrl_s, 1000);
     look_during_night(seen, 3'000'000);
     host.key(keys::ch('x'), 4'000'000);
-    platform::delay_ms(2);
+    pc::delay_ms(2);
     EXPECT_FALSE(pressed());
     EXPECT_EQ(seen.palette, blanked());
     EXPECT_GT(seen.dots, 100) << "the trail";
     EXPECT_LE(seen.dots, 141) << "the trail";
-    EXPECT_FALSE(platform::keypressed());
+    EXPECT_FALSE(pc::keypressed());
     EXPECT_EQ(in.key, k_ctrl_s) << "the hot key's code, not the waking key";
-    EXPECT_EQ(platform::machine().gfx.screen, screen);
-    EXPECT_EQ(platform::getpalette(), palette);
+    EXPECT_EQ(pc::machine().gfx.screen, screen);
+    EXPECT_EQ(pc::getpalette(), palette);
     EXPECT_TRUE(cfg.recur);
 }
 
 TEST_F(InputPoll, theBlankerStartsAfter3281IdleTicks) {
-    auto screen = platform::machine().gfx.screen;
-    auto palette = platform::getpalette();
+    auto screen = pc::machine().gfx.screen;
+    auto palette = pc::getpalette();
     EXPECT_FALSE(pressed());
     ASSERT_NE(in.idletime, 0);
     Seen seen;
-    platform::delay_ms(181'000);
-    host.after(1'000'000, [] { platform::mouse_move(300, 300); });
+    pc::delay_ms(181'000);
+    host.after(1'000'000, [] { pc::mouse_move(300, 300); });
     look_during_night(seen, 2'000'000);
     host.key(keys::ch('x'), 3'000'000);
     EXPECT_FALSE(pressed()) << "the waking key is the blanker's";
-    EXPECT_FALSE(platform::keypressed());
+    EXPECT_FALSE(pc::keypressed());
     EXPECT_EQ(in.key, ev_none);
     EXPECT_EQ(seen.palette, blanked()) << "a mouse move does not wake it";
     EXPECT_GT(seen.dots, 0);
-    EXPECT_EQ(platform::machine().gfx.screen, screen);
-    EXPECT_EQ(platform::getpalette(), palette);
+    EXPECT_EQ(pc::machine().gfx.screen, screen);
+    EXPECT_EQ(pc::getpalette(), palette);
 }
 
 // A wait for input alone sleeps until it comes, not a wake-up a tick; the
@@ -307,7 +307,7 @@ TEST_F(InputPoll, ctrlQEndsTheProgram) {
     try {
         next_event();
         FAIL() << "Ctrl+Q returned";
-    } catch (const platform::Halted& h) {
+    } catch (const hosts::Halted& h) {
         EXPECT_EQ(h.code, 0);
     }
 }
@@ -317,8 +317,8 @@ TEST_F(InputPoll, closingTheWindowRunsTheCloseActionEvenInsideAHotKey) {
     closes = 0;
     set_close_action([] { ++closes; });
     cfg.recur = false;
-    host.after(0, [] { platform::request_close(); });
-    platform::delay_ms(1);
+    host.after(0, [] { pc::request_close(); });
+    pc::delay_ms(1);
     pressed();
     set_close_action(nullptr);
     EXPECT_EQ(closes, 1);
@@ -326,9 +326,9 @@ TEST_F(InputPoll, closingTheWindowRunsTheCloseActionEvenInsideAHotKey) {
 
 TEST_F(InputPoll, closingTheWindowEndsTheProgramByDefault) {
     cfg.faststartc = true;
-    host.after(0, [] { platform::request_close(); });
-    platform::delay_ms(1);
-    EXPECT_THROW(pressed(), platform::Halted);
+    host.after(0, [] { pc::request_close(); });
+    pc::delay_ms(1);
+    EXPECT_THROW(pressed(), hosts::Halted);
 }
 
 TEST_F(InputPoll, doubleClickAcrossMidnight) {
@@ -349,7 +349,7 @@ TEST_F(InputPoll, noBlankingAcrossMidnightUntilTheNextEvent) {
     host.set_time(2026, 3, 5, 23, 59, 0);
     EXPECT_FALSE(pressed());
     int32_t began = in.idletime;
-    platform::delay_ms(200'000);
+    pc::delay_ms(200'000);
     host.key(keys::esc, 5'000'000);
     EXPECT_FALSE(pressed());
     EXPECT_EQ(in.idletime, began) << "no blanker ran";
@@ -381,16 +381,16 @@ TEST_F(InputPoll, showtimeRightAfterStarttime) {
     starttime(t);
     double s = showtime(t);
     EXPECT_TRUE(s == 0 || s == 1 / 18.23) << s;
-    platform::delay_ms(1000);
-    EXPECT_NEAR(showtime(t), 1.0 * platform::ticks_per_second / 18.23, 0.06);
+    pc::delay_ms(1000);
+    EXPECT_NEAR(showtime(t), 1.0 * pc::ticks_per_second / 18.23, 0.06);
 }
 
 TEST_F(InputPoll, beepPlaysThreeTones) {
-    platform::machine().snd.log.clear();
+    pc::machine().snd.log.clear();
     beep();
     std::vector<std::pair<int, int>> tones;
-    for (const auto& e : platform::machine().snd.log)
-        if (e.kind == platform::SoundEvent::tone) tones.emplace_back(e.hz, e.ms);
+    for (const auto& e : pc::machine().snd.log)
+        if (e.kind == pc::SoundEvent::tone) tones.emplace_back(e.hz, e.ms);
     EXPECT_EQ(tones, (std::vector<std::pair<int, int>>{{1000, 70}, {600, 70}, {1500, 70}}));
 }
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/input.h"
-#include "platform/keyboard.h"
-#include "platform/machine.h"
+#include "pc/clock.h"
+#include "pc/input.h"
+#include "pc/keyboard.h"
+#include "pc/machine.h"
 #include "tests/support.h"
 #include "toolkit/controls/inputfield.h"
 #include "toolkit/screen/draw.h"
@@ -20,7 +20,7 @@
 namespace {
 
 using namespace toolkit;
-namespace keys = platform::keys;
+namespace keys = hosts::keys;
 
 // A field at (100, 100) of the screen, 12 characters wide: its box is
 // x 97 to 195 and y 96 to 110; character k starts at x 100 + 8 (k - 1).
@@ -59,10 +59,10 @@ protected:
     // away for a tick, and a press and release within one poll is only a release.
     void click(int x, int y, int button = 0, int64_t delay_us = 0) {
         host.after(delay_us, [x, y, button] {
-            platform::mouse_move(x, y);
-            platform::mouse_button(button, true);
+            pc::mouse_move(x, y);
+            pc::mouse_button(button, true);
         });
-        host.after(delay_us + 80'000, [button] { platform::mouse_button(button, false); });
+        host.after(delay_us + 80'000, [button] { pc::mouse_button(button, false); });
     }
 
     static int cell_x(int k) { return fx + 8 * (k - 1); }
@@ -88,11 +88,11 @@ TEST_F(InputField, aLaterPassWithTheLastClickOutsideDoesNothing) {
     in.mouse_clicked_x = 196;  // one past the box
     in.mouse_clicked_y = 103;
     std::string text = "two words";
-    auto screen = platform::machine().gfx.screen;
+    auto screen = pc::machine().gfx.screen;
     edit(text);
     EXPECT_EQ(text, "two words");
     EXPECT_TRUE(escaped);
-    EXPECT_EQ(platform::machine().gfx.screen, screen);
+    EXPECT_EQ(pc::machine().gfx.screen, screen);
 }
 
 TEST_F(InputField, typingReplacesTheOldText) {
@@ -129,7 +129,7 @@ TEST_F(InputField, aKeyThatMovesTheCaretOrChangesTheTextEndsTheReplacing) {
         click_then(inside_x, inside_y, words);
         edit(text);
         EXPECT_EQ(text, c.result);
-        platform::delay_ms(500);
+        pc::delay_ms(500);
     }
 }
 
@@ -146,7 +146,7 @@ TEST_F(InputField, theTextStaysWithinTheWidthAndTheMaximumLength) {
         click_then(inside_x, inside_y, words);
         edit(text, c.max_length);
         EXPECT_EQ(text, std::string("abcdefghijklmnop").substr(0, c.length));
-        platform::delay_ms(500);
+        pc::delay_ms(500);
     }
 }
 
@@ -165,7 +165,7 @@ TEST_F(InputField, withoutKeepBlanksTheTextIsCutAtItsFirstBlank) {
         click_then(inside_x, inside_y, {keys::end, keys::space, keys::ch('x'), keys::enter});
         edit(text, 80, c.keep_blanks);
         EXPECT_EQ(text, c.result) << "and when it ends";
-        platform::delay_ms(500);
+        pc::delay_ms(500);
     }
 }
 
@@ -187,7 +187,7 @@ TEST_F(InputField, theRightButtonEndsLikeEscAndADoubleClickLikeEnter) {
     }
     edit(text);
     EXPECT_TRUE(escaped);
-    platform::delay_ms(500);
+    pc::delay_ms(500);
     while (pressed()) {  // the right button's release
     }
     click(inside_x, inside_y);
@@ -261,7 +261,7 @@ TEST_F(InputField, aClickPlacesTheCaret) {
         host.key(keys::backspace, no_double_click + 50'000);
         host.key(keys::enter, no_double_click + 60'000);
         edit(text);
-        platform::delay_ms(500);
+        pc::delay_ms(500);
         EXPECT_EQ(text, c.result) << "click at " << c.x;
     }
 }

@@ -15,15 +15,15 @@
 #include "game/game.h"
 #include "game/keptgame.h"
 #include "game/savegame.h"
-#include "platform/input.h"
-#include "platform/signals.h"
+#include "pc/input.h"
+#include "pc/signals.h"
 #include "tests/program.h"
 #include "toolkit/screen/windows.h"
 
 namespace {
 
 using namespace game;
-namespace keys = platform::keys;
+namespace keys = hosts::keys;
 using test::ms;
 using test::second;
 
@@ -58,7 +58,7 @@ protected:
             when([] { return st.play && st.z < zmax - 1; }, [this, then] {
                 st.high = 333;
                 st.field[1][4] = 6;
-                platform::put_away();
+                pc::put_away();
                 kept = read_file(kept_file);
                 at_put_away = st;
                 // The headless host's wait runs on to its end; the page ends
@@ -169,7 +169,7 @@ TEST_F(KeptGame, putAwayWritesTheRunningGameAndPausesIt) {
 // A closing tab puts the program away and then ends it from outside: the
 // game stays kept for the next start.
 TEST_F(KeptGame, anEndFromOutsideLeavesTheKeptGame) {
-    platform::install_signal_handlers();
+    pc::install_signal_handlers();
     put_away_while_falling([] { std::raise(SIGTERM); });
     EXPECT_EQ(run(), 128 + SIGTERM);
     EXPECT_EQ(read_file(kept_file), kept);
@@ -180,15 +180,15 @@ TEST_F(KeptGame, aGameThatEndedIsNotKept) {
     bool kept_in_box = true, kept_before = false, kept_after = true;
     at_start([&] {
         st.high = 5;
-        platform::put_away();  // a game kept earlier, as the hidden tab keeps it
+        pc::put_away();  // a game kept earlier, as the hidden tab keeps it
         kept_before = exists(kept_file);
     });
     drop_until_game_over([&] {
-        platform::put_away();  // hidden with the Game Over box open
+        pc::put_away();  // hidden with the Game Over box open
         kept_in_box = exists(kept_file);
         host.key(keys::enter, 100 * ms);
         host.after(2 * second, [&] {
-            platform::put_away();  // the new game after it has not begun: nothing to lose
+            pc::put_away();  // the new game after it has not begun: nothing to lose
             kept_after = exists(kept_file);
         });
         host.key(keys::f5, 2100 * ms);

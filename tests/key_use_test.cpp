@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "platform/input.h"
-#include "platform/keyboard.h"
-#include "platform/machine.h"
+#include "pc/input.h"
+#include "pc/keyboard.h"
+#include "pc/machine.h"
 #include "tests/editor_support.h"
 #include "toolkit/controls/inputfield.h"
 #include "toolkit/screen/draw.h"
@@ -19,8 +19,8 @@
 namespace {
 
 using namespace toolkit;
-using platform::KeyUse;
-namespace keys = platform::keys;
+using pc::KeyUse;
+namespace keys = hosts::keys;
 
 constexpr int fx = 100, fy = 100, inside_x = 101, inside_y = 103;
 
@@ -42,12 +42,12 @@ protected:
 
 TEST_P(FieldKeyUse, isTextWhileTheFieldEditsAndCommandsOnceItEnds) {
     const FieldEnd& c = GetParam();
-    EXPECT_EQ(platform::key_use(), KeyUse::game);
+    EXPECT_EQ(pc::key_use(), KeyUse::game);
     KeyUse typing = KeyUse::game;
     int64_t t = 0;
     if (!c.active_at_once) host.click(inside_x, inside_y, 0, t += 10'000);
     host.key(keys::ch('a'), t += 200'000);
-    host.after(t += 100'000, [&typing] { typing = platform::key_use(); });
+    host.after(t += 100'000, [&typing] { typing = pc::key_use(); });
     if (c.key) host.key(c.key, t += 100'000);
     else host.click(400, 400, 0, t += 100'000);
     std::string text = "abc";
@@ -60,7 +60,7 @@ TEST_P(FieldKeyUse, isTextWhileTheFieldEditsAndCommandsOnceItEnds) {
     auto field = c.active_at_once ? inputactive : input;
     field(fx, fy, text, 80, 12, 15, 0, 0, escaped, false);
     EXPECT_EQ(typing, KeyUse::text);
-    EXPECT_EQ(platform::key_use(), KeyUse::game);
+    EXPECT_EQ(pc::key_use(), KeyUse::game);
 }
 
 const FieldEnd field_ends[] = {
@@ -75,22 +75,22 @@ INSTANTIATE_TEST_SUITE_P(Ends, FieldKeyUse, ::testing::ValuesIn(field_ends),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KeyUseHeld, givesTheUseBeforeBackAtItsEnd) {
-    platform::machine().kbd.use = KeyUse::game;
+    pc::machine().kbd.use = KeyUse::game;
     {
-        const platform::KeyUseHeld editor(KeyUse::editor);
+        const pc::KeyUseHeld editor(KeyUse::editor);
         {
-            const platform::KeyUseHeld field(KeyUse::text);
-            EXPECT_EQ(platform::key_use(), KeyUse::text);
+            const pc::KeyUseHeld field(KeyUse::text);
+            EXPECT_EQ(pc::key_use(), KeyUse::text);
         }
-        EXPECT_EQ(platform::key_use(), KeyUse::editor);
+        EXPECT_EQ(pc::key_use(), KeyUse::editor);
     }
-    EXPECT_EQ(platform::key_use(), KeyUse::game);
+    EXPECT_EQ(pc::key_use(), KeyUse::game);
 }
 
 class EditorKeyUse : public test::EditorScript {
 protected:
     void note(KeyUse& use) {
-        then([&use] { use = platform::key_use(); });
+        then([&use] { use = pc::key_use(); });
     }
 };
 
@@ -114,12 +114,12 @@ TEST_F(EditorKeyUse, isTheEditorsWhileOpenTextInItsFindFieldAndTheEditorsAgainAf
     EXPECT_EQ(open, KeyUse::editor);
     EXPECT_EQ(finding, KeyUse::text);
     EXPECT_EQ(back, KeyUse::editor);
-    EXPECT_EQ(platform::key_use(), KeyUse::game) << "the editor left";
+    EXPECT_EQ(pc::key_use(), KeyUse::game) << "the editor left";
 }
 
 TEST_F(EditorKeyUse, isCommandsAgainWhenTheEditorCannotOpenItsText) {
     edit("missing.txt");
-    EXPECT_EQ(platform::key_use(), KeyUse::game);
+    EXPECT_EQ(pc::key_use(), KeyUse::game);
 }
 
 }  // namespace

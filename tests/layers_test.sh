@@ -3,7 +3,7 @@
 # The rooms' arrows point one way: game -> toolkit -> the PC <- the hosts.
 # A file that includes a header of a room above it, or of a host below the
 # program's entry, fails here, with the line that does it:
-#   the PC (platform/, its hosts/ apart) names no toolkit/, game/ or hosts/;
+#   the PC (pc/, its hosts/ apart) names no toolkit/, game/ or hosts/;
 #   toolkit/ names no game/ and no host;
 #   game/ names no host, but for the program's entry (game/main.cpp), which
 #   picks the host it runs on.
@@ -12,7 +12,6 @@
 #   tests/layers_test.sh <source directory> [FILE PATH]
 set -u
 top=$1
-pc=platform/ hosts=platform/hosts/
 
 # rule ROOM EXCEPT PATTERN WHAT: every include line of ROOM's files (but
 # those under EXCEPT) that names a header matching PATTERN is an upward one.
@@ -27,16 +26,17 @@ rule() {
 }
 
 upward() {
-    rule "$pc" "$hosts" "toolkit/\|game/\|$hosts" "the PC names a room above it"
-    rule toolkit "" "game/\|$hosts" "the toolkit names the game or a host"
-    rule game "game/main.cpp" "$hosts" "the game names a host; only its entry picks one"
+    rule pc "" "toolkit/\|game/\|hosts/" "the PC names a room above it"
+    rule hosts "" "toolkit/\|game/" "a host names the toolkit or the game"
+    rule toolkit "" "game/\|hosts/" "the toolkit names the game or a host"
+    rule game "game/main.cpp" "hosts/" "the game names a host; only its entry picks one"
 }
 
 if [ $# -eq 3 ]; then
     # A planted file: the check must see it.
     scratch=$(mktemp -d)
     trap 'rm -rf "$scratch"' EXIT
-    mkdir -p "$scratch/$(dirname "$3")" "$scratch/toolkit" "$scratch/game" "$scratch/$pc"
+    mkdir -p "$scratch/$(dirname "$3")" "$scratch/pc" "$scratch/hosts" "$scratch/toolkit" "$scratch/game"
     cp "$2" "$scratch/$3"
     top=$scratch
 fi

@@ -7,14 +7,14 @@
 #include "game/experts.h"
 #include "game/game.h"
 #include "game/sound.h"
-#include "platform/clock.h"
-#include "platform/graph.h"
-#include "platform/input.h"
-#include "platform/keyboard.h"
-#include "platform/machine.h"
-#include "platform/mouse.h"
-#include "platform/poll.h"
-#include "platform/sound.h"
+#include "pc/clock.h"
+#include "pc/graph.h"
+#include "pc/input.h"
+#include "pc/keyboard.h"
+#include "pc/machine.h"
+#include "pc/mouse.h"
+#include "pc/poll.h"
+#include "pc/sound.h"
 #include "tests/support.h"
 #include "toolkit/screen/input.h"
 #include "toolkit/screen/startup.h"
@@ -22,7 +22,8 @@
 
 namespace {
 
-using namespace platform;
+using namespace pc;
+using namespace hosts;
 using test::Rig;
 
 TEST_F(Rig, ticksCountFromMidnightAndStartAgain) {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/input.h"
-#include "platform/machine.h"
+#include "pc/input.h"
+#include "pc/machine.h"
 #include "tests/support.h"
 #include "toolkit/controls/menu.h"
 #include "toolkit/controls/slider.h"
@@ -20,7 +20,7 @@
 namespace {
 
 using namespace toolkit;
-namespace keys = platform::keys;
+namespace keys = hosts::keys;
 
 const menuentry sep(11, separator_char);
 const std::array<menuentry, 3> bar{"", "File", "Help"};
@@ -429,12 +429,12 @@ TEST_F(Menus, aReleaseOnAnotherRowOnlyMovesTheHighlight) {
     open(file_menu);
     const Window& w = wins.win[wins.nwin];
     host.after(0, [&w] {
-        platform::mouse_move(w.x + 30, w.y + 2 * 13 + 6);
-        platform::mouse_button(0, true);
+        pc::mouse_move(w.x + 30, w.y + 2 * 13 + 6);
+        pc::mouse_button(0, true);
     });
     host.after(50'000, [&w] {  // moved and released in one report
-        platform::mouse_move(w.x + 30, w.y + 5 * 13 + 6);
-        platform::mouse_button(0, false);
+        pc::mouse_move(w.x + 30, w.y + 5 * 13 + 6);
+        pc::mouse_button(0, false);
     });
     host.key(keys::esc, 500'000);
     EXPECT_EQ(run(file_menu), 27);
@@ -454,8 +454,8 @@ TEST_F(Menus, aButtonHeldOnASeparatorMovesTheHighlightOnOnce) {
     open(file_menu);
     const Window& w = wins.win[wins.nwin];
     host.after(0, [&w] {
-        platform::mouse_move(w.x + 30, w.y + 8 * 13 + 6);
-        platform::mouse_button(0, true);
+        pc::mouse_move(w.x + 30, w.y + 8 * 13 + 6);
+        pc::mouse_button(0, true);
     });
     host.key(keys::esc, 500'000);
     EXPECT_EQ(run(file_menu), 27);
@@ -481,10 +481,10 @@ TEST_F(Menus, holdingTheSliderArrowKeepsScrolling) {
     open(twenty);
     const Window& w = wins.win[wins.nwin];
     host.after(0, [&w] {
-        platform::mouse_move(w.x + 100 + 7, w.y + 4 + 157 - 8);
-        platform::mouse_button(0, true);
+        pc::mouse_move(w.x + 100 + 7, w.y + 4 + 157 - 8);
+        pc::mouse_button(0, true);
     });
-    host.after(1'000'000, [] { platform::mouse_button(0, false); });
+    host.after(1'000'000, [] { pc::mouse_button(0, false); });
     host.key(keys::esc, 1'200'000);
     EXPECT_EQ(run(twenty), 27);
     EXPECT_EQ(top, 9) << "down to the end, about 18 rows a second";

@@ -6,9 +6,9 @@
 
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/input.h"
-#include "platform/machine.h"
+#include "pc/clock.h"
+#include "pc/input.h"
+#include "pc/machine.h"
 #include "tests/support.h"
 #include "toolkit/screen/input.h"
 #include "toolkit/screen/settings.h"
@@ -61,7 +61,7 @@ TEST_F(Mouse, aDoubleTapIsADoubleClick) {
 
 TEST_F(Mouse, aTapDuringALongDrawingIsOnlyARelease) {
     host.tap(30, 40);
-    platform::delay_ms(200);  // the program draws and does not poll
+    pc::delay_ms(200);  // the program draws and does not poll
     EXPECT_EQ(events(0.2), (Codes{-2}));
 }
 
@@ -88,15 +88,15 @@ TEST_F(Mouse, buttonsNobodyReadsLeaveThePollLoopSleeping) {
 }
 
 TEST_F(Mouse, theMiddleButtonHeldIsSeenAsHeld) {
-    host.after(0, [] { platform::mouse_button(2, true); });
-    platform::delay_ms(20);
+    host.after(0, [] { pc::mouse_button(2, true); });
+    pc::delay_ms(20);
     EXPECT_TRUE(mouse_action());
     EXPECT_EQ(in.key, -9) << "-5 minus the button bit 4";
 }
 
 TEST_F(Mouse, theDriverResetEmptiesTheQueue) {
     host.tap(30, 40);
-    platform::delay_ms(1);
+    pc::delay_ms(1);
     EXPECT_TRUE(initmaus());
     EXPECT_EQ(events(0.2), Codes{});
 }

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/input.h"
-#include "platform/machine.h"
+#include "pc/input.h"
+#include "pc/machine.h"
 #include "tests/program.h"
 #include "toolkit/export/exports.h"
 #include "toolkit/screen/ending.h"
@@ -25,7 +25,7 @@
 
 namespace {
 
-namespace keys = platform::keys;
+namespace keys = hosts::keys;
 using test::ms;
 
 constexpr uint16_t ctrl_f = 0x2106;
@@ -35,20 +35,20 @@ constexpr int paused_windows = 6;
 
 // One step of a walk: an input, then the number of windows open once it is answered.
 struct Step {
-    std::function<void(platform::HeadlessHost&)> input;
+    std::function<void(hosts::HeadlessHost&)> input;
     int windows;
 };
 
 // Notes the pointer's count under a name, once the steps before are answered.
 Step look(std::map<std::string, int>& seen, std::string name) {
-    return {[&seen, name](platform::HeadlessHost&) { seen[name] = platform::machine().mouse.counter; }, -1};
+    return {[&seen, name](hosts::HeadlessHost&) { seen[name] = pc::machine().mouse.counter; }, -1};
 }
 
 Step press(uint16_t word, int windows) {
-    return {[word](platform::HeadlessHost& h) { h.key(word); }, windows};
+    return {[word](hosts::HeadlessHost& h) { h.key(word); }, windows};
 }
 Step close_window(int windows) {
-    return {[](platform::HeadlessHost&) { platform::request_close(); }, windows};
+    return {[](hosts::HeadlessHost&) { pc::request_close(); }, windows};
 }
 
 struct Walk {
@@ -78,7 +78,7 @@ protected:
         });
     }
 
-    static std::vector<uint8_t> screen() { return platform::machine().gfx.screen; }
+    static std::vector<uint8_t> screen() { return pc::machine().gfx.screen; }
 };
 
 class DeepWindows : public Nesting, public testing::WithParamInterface<Walk> {};
@@ -107,7 +107,7 @@ TEST_P(DeepWindows, eachOpensClosesAndKeepsTheWorkBeneath) {
             });
         });
     });
-    platform::machine().args = {"-"};  // no closing animation
+    pc::machine().args = {"-"};  // no closing animation
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(deepest, dialog + 2);
     EXPECT_TRUE(before == after) << "the screen under the deepest windows is back as it was";
@@ -153,7 +153,7 @@ TEST_P(PointerThroughTheHelp, showsWhereverThePlayerWaitsAndIsAsBeforeInTheGame)
         steps.push_back(press(keys::f5, paused_windows));
         walk(steps);
     });
-    platform::machine().args = {"-"};
+    pc::machine().args = {"-"};
     EXPECT_EQ(run(), 0);
     ASSERT_EQ(seen.count("in the game"), 1u) << "the route was walked to its end";
     for (const auto& [where, count] : seen) {
@@ -217,11 +217,11 @@ protected:
         start_toolkit();
         toolkit::install_export_hotkeys();
         for (int i = 0; i < toolkit::maxwin; ++i) toolkit::savewindow(10 + 20 * i, 10 + 20 * i, 200, 100, true);
-        platform::machine().snd.log.clear();
+        pc::machine().snd.log.clear();
     }
     static int tones() {
         int n = 0;
-        for (const auto& e : platform::machine().snd.log) n += e.kind == platform::SoundEvent::tone;
+        for (const auto& e : pc::machine().snd.log) n += e.kind == pc::SoundEvent::tone;
         return n;
     }
     // The event of the next poll that reports one.
@@ -233,10 +233,10 @@ protected:
 };
 
 TEST_F(FullStack, oneMoreOpenIsRefusedWithABeepAndItsCloseClosesNothing) {
-    const std::vector<uint8_t> screen = platform::machine().gfx.screen;
-    const int pointer = platform::machine().mouse.counter;
+    const std::vector<uint8_t> screen = pc::machine().gfx.screen;
+    const int pointer = pc::machine().mouse.counter;
     toolkit::savewindow(300, 300, 100, 100, true);
-    EXPECT_TRUE(platform::machine().gfx.screen == screen) << "nothing drawn";
+    EXPECT_TRUE(pc::machine().gfx.screen == screen) << "nothing drawn";
     EXPECT_EQ(tones(), 3) << "a beep";
     EXPECT_EQ(toolkit::wins.nwin, toolkit::maxwin);
     EXPECT_EQ(toolkit::wins.pwin, toolkit::maxwin);
@@ -244,7 +244,7 @@ TEST_F(FullStack, oneMoreOpenIsRefusedWithABeepAndItsCloseClosesNothing) {
     EXPECT_EQ(toolkit::wins.nwin, toolkit::maxwin) << "the refused window's close leaves the top window open";
     toolkit::restorewindow();
     EXPECT_EQ(toolkit::wins.nwin, toolkit::maxwin - 1);
-    EXPECT_EQ(platform::machine().mouse.counter, pointer) << "every hide matched by a show";
+    EXPECT_EQ(pc::machine().mouse.counter, pointer) << "every hide matched by a show";
 }
 
 TEST_F(FullStack, aHotKeysBoxIsRefusedWithABeepAndTheKeyStillReachesTheCaller) {
@@ -254,7 +254,7 @@ TEST_F(FullStack, aHotKeysBoxIsRefusedWithABeepAndTheKeyStillReachesTheCaller) {
     };
     std::filesystem::create_directory("LPT1");  // Ctrl+P would say "Printer not ready"
     for (Case c : {Case{keys::alt_c, -46}, Case{keys::ctrl_p, 16}}) {
-        platform::machine().snd.log.clear();
+        pc::machine().snd.log.clear();
         host.key(c.key);
         EXPECT_EQ(next_event(), c.code);
         EXPECT_EQ(toolkit::wins.nwin, toolkit::maxwin) << "no box opened";
@@ -265,7 +265,7 @@ TEST_F(FullStack, aHotKeysBoxIsRefusedWithABeepAndTheKeyStillReachesTheCaller) {
 TEST_F(FullStack, theCloseQuestionIsRefusedWithABeepAndTheWorkStaysOpen) {
     static bool asked = false;
     toolkit::Holding work({[] { return asked = true; }, nullptr, [] { return true; }});
-    host.after(10 * ms, [] { platform::request_close(); });
+    host.after(10 * ms, [] { pc::request_close(); });
     host.key(keys::ch('z'), 20 * ms);
     EXPECT_EQ(next_event(), 'z') << "the program goes on";
     EXPECT_FALSE(asked);

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/graph.h"
-#include "platform/input.h"
-#include "platform/machine.h"
+#include "pc/graph.h"
+#include "pc/input.h"
+#include "pc/machine.h"
 #include "tests/support.h"
 #include "toolkit/export/pcx.h"
 #include "toolkit/screen/input.h"
@@ -23,7 +23,8 @@
 
 namespace {
 
-using namespace platform;
+using namespace pc;
+using namespace hosts;
 using Bytes = std::vector<uint8_t>;
 
 // Scripted input, one event every 100 ms of virtual time.
@@ -251,7 +252,7 @@ TEST_F(Photo, PcxtoppmReadsThePhotoBackAsTheScreen) {
         uint8_t mode;
         const char* options;
     };
-    platform::dac_write(62, {63, 0, 0});  // a changed register shows in the photo too
+    pc::dac_write(62, {63, 0, 0});  // a changed register shows in the photo too
     for (Case c : {Case{toolkit::photo_color, ""}, Case{toolkit::photo_bw, ""}}) {
         SCOPED_TRACE(int(c.mode));
         toolkit::savepcx("real.pcx", c.mode);
@@ -267,7 +268,7 @@ TEST_F(Photo, PcxtoppmReadsThePhotoBackAsTheScreen) {
                 int colour = pixel(x, y);
                 const uint8_t* got = &rgb[(y * 640 + x) * 3];
                 for (int k = 0; k < 3; ++k) {
-                    int screen = platform::dac_read(machine().gfx.palette[colour])[k] * 4;
+                    int screen = pc::dac_read(machine().gfx.palette[colour])[k] * 4;
                     int want = c.mode == toolkit::photo_color ? screen : (toolkit::pcx_white(colour) ? 252 : 0);
                     ASSERT_EQ(got[k], want) << "at " << x << "," << y << " colour " << colour;
                 }

@@ -5,8 +5,8 @@
 
 #include "game/entry.h"
 #include "game/game.h"
-#include "platform/input.h"
-#include "platform/machine.h"
+#include "pc/input.h"
+#include "pc/machine.h"
 #include "toolkit/screen/windows.h"
 
 namespace test {
@@ -19,13 +19,13 @@ void Program::SetUp() {
 int Program::run() {
     host.after(120 * second, [this] {
         watchdog_fired = true;
-        platform::request_close();
+        pc::request_close();
     });
     testing::internal::CaptureStdout();
     int code = -1;
     try {
         game::entry();
-    } catch (const platform::Halted& h) {
+    } catch (const hosts::Halted& h) {
         code = h.code;
     }
     output = testing::internal::GetCapturedStdout();
@@ -48,7 +48,7 @@ void Program::at_start(std::function<void()> action) {
 
 void Program::drop_until_game_over(std::function<void()> in_dialog, int64_t after_us) {
     at_start([this, in_dialog, after_us] {
-        host.key(platform::keys::space, after_us);
+        host.key(hosts::keys::space, after_us);
         host.after(after_us, [this] {
             dropping_ = true;
             drop();
@@ -64,7 +64,7 @@ void Program::drop_until_game_over(std::function<void()> in_dialog, int64_t afte
 void Program::drop() {
     host.after(450 * ms, [this] {
         if (!dropping_) return;
-        host.key(platform::keys::down, 0);
+        host.key(hosts::keys::down, 0);
         drop();
     });
 }
@@ -78,8 +78,8 @@ void Program::write_samples() {
 
 std::vector<int> Program::events_played() {
     std::vector<int> ev;
-    for (const auto& e : platform::machine().snd.log)
-        if (e.kind == platform::SoundEvent::samples && !e.bytes.empty()) ev.push_back(e.bytes[0]);
+    for (const auto& e : pc::machine().snd.log)
+        if (e.kind == pc::SoundEvent::samples && !e.bytes.empty()) ev.push_back(e.bytes[0]);
     return ev;
 }
 

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <string>
 
-#include "platform/fonts/fonts.h"
-#include "platform/graph.h"
+#include "pc/fonts/fonts.h"
+#include "pc/graph.h"
 #include "tests/support.h"
 #include "toolkit/controls/progress.h"
 #include "toolkit/screen/draw.h"
@@ -38,7 +38,7 @@ protected:
     // pixel by pixel: ink in the outline colour on the window colour.
     static bool shows_text(int x, int y, const std::string& text) {
         for (size_t i = 0; i < text.size(); ++i) {
-            const uint8_t* rows = platform::glyph8x8(static_cast<uint8_t>(text[i]));
+            const uint8_t* rows = pc::glyph8x8(static_cast<uint8_t>(text[i]));
             for (int r = 0; r < 8; ++r)
                 for (int c = 0; c < 8; ++c) {
                     const bool ink = rows[r] & (0x80 >> c);
@@ -106,7 +106,7 @@ TEST_F(Progress, theCallersWindowStaysCurrent) {
     EXPECT_EQ(wins.pwin, caller);
     showprogress(0.5);
     EXPECT_EQ(wins.pwin, caller);
-    platform::putpixel(0, 0, 13);
+    pc::putpixel(0, 0, 13);
     EXPECT_EQ(pixel(100, 100), 13) << "drawing is still relative to the caller's window";
 }
 

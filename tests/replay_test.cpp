@@ -13,16 +13,17 @@
 #include "game/entry.h"
 #include "game/game.h"
 #include "game/run.h"
-#include "platform/input.h"
-#include "platform/machine.h"
-#include "platform/replay.h"
+#include "pc/input.h"
+#include "pc/machine.h"
+#include "pc/replay.h"
 #include "tests/program.h"
 #include "toolkit/screen/windows.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using namespace platform;
+using namespace pc;
+using namespace hosts;
 using test::ms;
 using test::second;
 

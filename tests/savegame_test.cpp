@@ -12,7 +12,7 @@
 #include "game/experts.h"
 #include "game/game.h"
 #include "game/savegame.h"
-#include "platform/machine.h"
+#include "pc/machine.h"
 #include "tests/support.h"
 #include "toolkit/screen/draw.h"
 #include "toolkit/screen/input.h"
@@ -49,7 +49,7 @@ protected:
     bool saved_with_a_message() {
         bool box = false;
         host.after(100 * 1000, [&] { box = toolkit::wins.nwin == 1; });
-        host.key(platform::keys::enter, 200 * 1000);
+        host.key(hosts::keys::enter, 200 * 1000);
         savegame();
         return box && toolkit::wins.nwin == 0;
     }
@@ -166,7 +166,7 @@ TEST_F(SavedGame, damagedFilesChangeNothing) {
         some_game();
         State before = st;
         write(k.text);
-        auto screen = platform::machine().gfx.screen;
+        auto screen = pc::machine().gfx.screen;
         toolkit::in.key = toolkit::k_enter;
         loadgame();
         EXPECT_EQ(st.level, before.level) << k.what;
@@ -177,7 +177,7 @@ TEST_F(SavedGame, damagedFilesChangeNothing) {
         EXPECT_EQ(st.orient, before.orient) << k.what;
         EXPECT_EQ(st.field, before.field) << k.what;
         EXPECT_EQ(toolkit::in.key, toolkit::k_enter) << k.what;
-        EXPECT_TRUE(platform::machine().gfx.screen == screen) << k.what << ": nothing drawn";
+        EXPECT_TRUE(pc::machine().gfx.screen == screen) << k.what << ": nothing drawn";
     }
     EXPECT_TRUE(parsesave(file_with(0, "")).has_value()) << "the unchanged file is good";
 }

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/machine.h"
+#include "pc/clock.h"
+#include "pc/machine.h"
 #include "tests/support.h"
 #include "toolkit/controls/slider.h"
 #include "toolkit/screen/draw.h"
@@ -45,7 +45,7 @@ protected:
         wins.first = false;
     }
 
-    static std::vector<uint8_t> screen() { return platform::machine().gfx.screen; }
+    static std::vector<uint8_t> screen() { return pc::machine().gfx.screen; }
 
     // Pixels of colour c in a column of the window, rows y1 to y2.
     static int column(int x, int y1, int y2, int c) { return count(wx + x, wy + y1, wx + x, wy + y2, c); }
@@ -152,7 +152,7 @@ TEST_F(Slider, aHeldArrowIsPacedToOneStepAClockTick) {
     call(position, 22, ev_left_held, sx + 7, sy + sh - 3);
     EXPECT_EQ(position, 1) << "no second step within the tick of the press";
     for (int i = 0; i < 3; ++i) {
-        platform::delay_ms(60);
+        pc::delay_ms(60);
         call(position, 22, ev_left_held, sx + 7, sy + sh - 3);
     }
     EXPECT_EQ(position, 4);
@@ -165,10 +165,10 @@ TEST_F(Slider, aHeldArrowGoesOnSteppingOverMidnight) {
     int16_t position = 0;
     call(position, 22, ev_left_press, sx + 7, sy + sh - 3);
     for (int i = 0; i < 4; ++i) {
-        platform::delay_ms(60);
+        pc::delay_ms(60);
         call(position, 22, ev_left_held, sx + 7, sy + sh - 3);
     }
-    EXPECT_LT(platform::bios_ticks(), 10) << "past midnight";
+    EXPECT_LT(pc::bios_ticks(), 10) << "past midnight";
     EXPECT_EQ(position, 5);
 }
 
@@ -229,14 +229,14 @@ TEST_F(Slider, numbersOutsideTheTableDoNothing) {
 }
 
 TEST_F(Slider, thePointerIsShownAgainAfterDrawing) {
-    int counter = platform::machine().mouse.counter;
+    int counter = pc::machine().mouse.counter;
     int16_t position = 5;
     wins.first = true;
     call(position, 22);
     wins.first = false;
     position = 7;
     call(position, 22, ev_left_press, sx + 7, sy + 7);
-    EXPECT_EQ(platform::machine().mouse.counter, counter);
+    EXPECT_EQ(pc::machine().mouse.counter, counter);
 }
 
 }  // namespace

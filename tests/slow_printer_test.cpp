@@ -14,14 +14,14 @@
 #include <thread>
 #include <vector>
 
-#include "platform/input.h"
-#include "platform/machine.h"
+#include "pc/input.h"
+#include "pc/machine.h"
 #include "tests/program.h"
 #include "toolkit/screen/windows.h"
 
 namespace {
 
-namespace keys = platform::keys;
+namespace keys = hosts::keys;
 using test::ms;
 
 // The strip lies along the bottom of the screen; its squares are blue (1).
@@ -91,7 +91,7 @@ TEST_F(SlowPrinter, theProgressStripShowsAndMovesWhileThePrintoutRuns) {
             });
         });
     });
-    platform::machine().args = {"-"};
+    pc::machine().args = {"-"};
     EXPECT_EQ(run(), 0);
     EXPECT_GT(taken_.load(), 1200 * 40) << "the whole text went to the printer";
     ASSERT_GE(squares.size(), 5u) << "frames were shown while the printout ran";

@@ -13,9 +13,9 @@
 
 #include "game/game.h"
 #include "game/sound.h"
-#include "platform/clock.h"
-#include "platform/machine.h"
-#include "platform/sound.h"
+#include "pc/clock.h"
+#include "pc/machine.h"
+#include "pc/sound.h"
 #include "tests/support.h"
 #include "toolkit/screen/input.h"
 
@@ -25,9 +25,9 @@ using test::Rig;
 
 // A second of a 1000 Hz tone, unsigned 8-bit at 11,025 a second.
 std::vector<uint8_t> tone_bytes(double seconds = 1.0, int hz = 1000) {
-    std::vector<uint8_t> tone(static_cast<size_t>(seconds * platform::sample_rate));
+    std::vector<uint8_t> tone(static_cast<size_t>(seconds * pc::sample_rate));
     for (size_t i = 0; i < tone.size(); ++i)
-        tone[i] = static_cast<uint8_t>(128 + 100 * std::sin(2 * std::numbers::pi * hz * (i + 0.5) / platform::sample_rate));
+        tone[i] = static_cast<uint8_t>(128 + 100 * std::sin(2 * std::numbers::pi * hz * (i + 0.5) / pc::sample_rate));
     return tone;
 }
 
@@ -82,13 +82,13 @@ protected:
         return host.time_us() - t0;
     }
     // Lets the device play out what is queued.
-    void let_it_play() { platform::delay_ms(500); }
+    void let_it_play() { pc::delay_ms(500); }
 };
 
 TEST_P(SoundDevice, aOneSecondSamplePlaysOneSecondWithoutAHole) {
     for (int run = 0; run < 3; ++run) {  // the device's buffers fall differently each time
         host.played.clear();
-        platform::delay_ms(7 + 13 * run);
+        pc::delay_ms(7 + 13 * run);
         drop_sound();
         let_it_play();
         const Heard h = listen(host.played, host.rate);
@@ -156,7 +156,7 @@ TEST_F(SoundRendering, aSampleResampledOnceSoundsAsOneResampledForEachPlay) {
     const std::vector<uint8_t> tone = tone_bytes(0.25);
     write_sample("tumblox2", tone);
     game::initsound();
-    const std::vector<float> whole = platform::resample(tone, 0, platform::resampled_length(tone.size(), 48000), 48000);
+    const std::vector<float> whole = pc::resample(tone, 0, pc::resampled_length(tone.size(), 48000), 48000);
     EXPECT_EQ(queued_for_drop(), whole) << "the first play, resampled as it goes";
     EXPECT_EQ(queued_for_drop(), whole) << "played again from what was kept";
 
@@ -164,24 +164,24 @@ TEST_F(SoundRendering, aSampleResampledOnceSoundsAsOneResampledForEachPlay) {
     const std::vector<uint8_t> other = tone_bytes(0.25, 700);
     write_sample("tumblox2", other);
     game::initsound();
-    EXPECT_EQ(queued_for_drop(), platform::resample(other, 0, whole.size(), 48000));
+    EXPECT_EQ(queued_for_drop(), pc::resample(other, 0, whole.size(), 48000));
 
     // And so is a sample for a device of another rate.
     host.rate = 44100;
-    platform::machine().snd.rate = 0;
-    EXPECT_EQ(queued_for_drop(), platform::resample(other, 0, platform::resampled_length(other.size(), 44100), 44100));
+    pc::machine().snd.rate = 0;
+    EXPECT_EQ(queued_for_drop(), pc::resample(other, 0, pc::resampled_length(other.size(), 44100), 44100));
 }
 
 TEST_F(SoundRendering, piecesOfASoundEqualTheSamePartOfTheWhole) {
     const std::vector<uint8_t> tone = tone_bytes(0.1);
-    const size_t n = platform::resampled_length(tone.size(), 48000);
-    const std::vector<float> whole = platform::resample(tone, 0, n, 48000);
-    std::vector<float> pieces = platform::resample(tone, 0, 1000, 48000);
-    const std::vector<float> rest = platform::resample(tone, 1000, n, 48000);
+    const size_t n = pc::resampled_length(tone.size(), 48000);
+    const std::vector<float> whole = pc::resample(tone, 0, n, 48000);
+    std::vector<float> pieces = pc::resample(tone, 0, 1000, 48000);
+    const std::vector<float> rest = pc::resample(tone, 1000, n, 48000);
     pieces.insert(pieces.end(), rest.begin(), rest.end());
     EXPECT_EQ(pieces, whole);
     EXPECT_EQ(n, (tone.size() * 48000 + 11024) / 11025);
-    EXPECT_LE(platform::resampled_ready(tone.size() / 2, 48000), n / 2) << "known before the rest arrives";
+    EXPECT_LE(pc::resampled_ready(tone.size() / 2, 48000), n / 2) << "known before the rest arrives";
 }
 
 TEST_F(SoundRendering, aHostNobodyListensToGetsTheSoundsTimeOnly) {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "game/sound.h"
-#include "platform/machine.h"
+#include "pc/machine.h"
 #include "tests/support.h"
 
 namespace {
@@ -48,7 +48,7 @@ TEST_F(SoundOut, speakerChirpsSweepOneWayAtTheDevicesRate) {
     for (int rate : {44100, 48000}) {
         for (const Case& c : {Case{game::fx_level, +1, 1.0802}, Case{game::fx_prisoned, -1, 0.2398}}) {
             host.rate = rate;
-            platform::machine().snd.rate = 0;  // a device of this rate
+            pc::machine().snd.rate = 0;  // a device of this rate
             game::initsound();
             const std::vector<float> wave = played(c.event);
             EXPECT_NEAR(static_cast<double>(wave.size()) / rate, c.seconds, 0.001) << rate << " event " << +c.event;
@@ -72,7 +72,7 @@ TEST_F(SoundOut, samplesAreResampledToTheDevicesRateAndKeepTheirPitch) {
     std::ofstream("tumblox2", std::ios::binary).write(reinterpret_cast<const char*>(tone.data()), tone.size());
     for (int rate : {44100, 48000}) {
         host.rate = rate;
-        platform::machine().snd.rate = 0;
+        pc::machine().snd.rate = 0;
         game::initsound();
         const std::vector<float> wave = played(game::fx_drop);
         EXPECT_NEAR(static_cast<double>(wave.size()), rate, 1) << rate;

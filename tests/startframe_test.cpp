@@ -5,13 +5,13 @@
 
 #include <vector>
 
-#include "platform/machine.h"
+#include "pc/machine.h"
 #include "tests/program.h"
 
 namespace {
 
 using namespace test;
-using platform::screen_width;
+using pc::screen_width;
 
 class StartFrame : public Program {
 protected:
@@ -26,8 +26,8 @@ protected:
 
 TEST_F(StartFrame, theFirstFrameHoldsTheMenuBarAndTheExperts) {
     std::vector<uint8_t> settled;
-    host.after(500 * ms, [&] { settled = platform::machine().gfx.screen; });
-    host.key(platform::keys::f5, 600 * ms);
+    host.after(500 * ms, [&] { settled = pc::machine().gfx.screen; });
+    host.key(hosts::keys::f5, 600 * ms);
     EXPECT_EQ(run(), 0);
     ASSERT_FALSE(host.first_frame.empty());
     EXPECT_EQ(differ(host.first_frame, settled, 0, 0, 639, 20), 0) << "the menu bar";

@@ -4,8 +4,8 @@
 
 #include <fstream>
 
-#include "platform/dos.h"
-#include "platform/machine.h"
+#include "pc/dos.h"
+#include "pc/machine.h"
 #include "tests/support.h"
 #include "toolkit/screen/settings.h"
 #include "toolkit/screen/shutdown.h"
@@ -25,7 +25,7 @@ protected:
         int code = -1;
         try {
             f();
-        } catch (const platform::Halted& h) {
+        } catch (const hosts::Halted& h) {
             code = h.code;
         }
         output = testing::internal::GetCapturedStdout();
@@ -37,11 +37,11 @@ protected:
 TEST_F(Startup, eachFailingStageLeavesItsNameAndExitCodeOne) {
     struct Case {
         const char* stage;
-        std::function<void(platform::HeadlessHost&)> break_it;
+        std::function<void(hosts::HeadlessHost&)> break_it;
         const char* message;
     };
     for (const auto& c : std::vector<Case>{
-             {"Memory error", [](auto&) { platform::machine().host_memory = 102999; },
+             {"Memory error", [](auto&) { pc::machine().host_memory = 102999; },
               "You need at least 445 KB free memory to run Nodara in Real Mode !"},
              {"Mouse error", [](auto& h) { h.mouse = false; }, "Mouse or mousedriver not installed !"},
              {"Graphic error", [](auto& h) { h.vga = false; }, "You need VGA to run Visual Nodara !"},
@@ -57,9 +57,9 @@ TEST_F(Startup, eachFailingStageLeavesItsNameAndExitCodeOne) {
 
 TEST_F(Startup, theProtectedModeWordingKeepsTheSameThreshold) {
     cfg.pmode = true;
-    platform::machine().host_memory = 103000;
+    pc::machine().host_memory = 103000;
     EXPECT_EQ(exit_code([] { startup(); }), -1);
-    platform::machine().host_memory = 102999;
+    pc::machine().host_memory = 102999;
     EXPECT_EQ(exit_code([] { startup(); }), 1);
     EXPECT_EQ(output, "You need at least 870 KB free Base+XMS memory to run Nodara in Protected Mode !\n");
 }
@@ -67,11 +67,11 @@ TEST_F(Startup, theProtectedModeWordingKeepsTheSameThreshold) {
 TEST_F(Startup, aGoodStartEndsInGraphicsWithTheToolkitPalette) {
     startup();
     EXPECT_EQ(read_file(error_file), "Graphic error\r\n") << "the last stage stays until the main body erases it";
-    EXPECT_EQ(platform::machine().gfx.palette[6], 6);
-    EXPECT_EQ(platform::machine().gfx.palette[8], 56);
+    EXPECT_EQ(pc::machine().gfx.palette[6], 6);
+    EXPECT_EQ(pc::machine().gfx.palette[8], 56);
     EXPECT_EQ(wins.win[0].dx, 639);
     EXPECT_EQ(wins.win[0].dy, 479);
-    EXPECT_TRUE(platform::machine().mouse.installed);
+    EXPECT_TRUE(pc::machine().mouse.installed);
 }
 
 TEST_F(Startup, byeAnimatesCleansUpAndSaysGoodbye) {
@@ -93,7 +93,7 @@ TEST_F(Startup, byeSkipsTheAnimationWithAParameterOrFaststartc) {
     for (int variant = 0; variant < 2; ++variant) {
         host.power_on();
         startup();
-        if (variant == 0) platform::machine().args = {"-x"};
+        if (variant == 0) pc::machine().args = {"-x"};
         else cfg.faststartc = true;
         int64_t before = host.time_us();
         EXPECT_EQ(exit_code([] { bye(); }), 0);

@@ -5,11 +5,11 @@
 
 #include <cstdlib>
 
-#include "platform/host.h"
+#include "pc/host.h"
 
 namespace test {
 
-class StillHost : public platform::Host {
+class StillHost : public pc::Host {
 public:
     bool open_video() override { return false; }
     void close_video() override {}

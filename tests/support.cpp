@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "game/state.h"
-#include "platform/machine.h"
+#include "pc/machine.h"
 #include "toolkit/screen/startup.h"
 #include "toolkit/state.h"
 
@@ -65,7 +65,7 @@ std::string case_name(std::string_view words) {
 }
 
 std::string key_name(uint16_t key) {
-    using namespace platform::keys;
+    using namespace hosts::keys;
     static const std::map<uint16_t, const char*> named = {
         {enter, "enter"},   {esc, "esc"},     {space, "space"},         {backspace, "backspace"},
         {tab, "tab"},       {up, "up"},       {down, "down"},           {left, "left"},
@@ -125,7 +125,7 @@ void Rig::TearDown() {
 
 void Rig::start_toolkit() { toolkit::startup(); }
 
-int Rig::pixel(int x, int y) { return platform::machine().gfx.screen[y * platform::screen_width + x]; }
+int Rig::pixel(int x, int y) { return pc::machine().gfx.screen[y * pc::screen_width + x]; }
 
 int Rig::count(int x1, int y1, int x2, int y2, int c) {
     int n = 0;
@@ -135,7 +135,7 @@ int Rig::count(int x1, int y1, int x2, int y2, int c) {
 }
 
 void Rig::dump(const std::string& suffix) const {
-    platform::HeadlessHost::write_png((scratch / ("screen-" + suffix + ".png")).string());
+    hosts::HeadlessHost::write_png((scratch / ("screen-" + suffix + ".png")).string());
 }
 
 std::string Rig::read_file(const std::string& name) {

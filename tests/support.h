@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/hosts/headless/headless_host.h"
+#include "hosts/headless/headless_host.h"
 
 namespace test {
 
@@ -105,7 +105,7 @@ protected:
     static std::string read_file(const std::string& name);
     static bool exists(const std::string& name) { return std::filesystem::exists(name); }
 
-    platform::HeadlessHost host;
+    hosts::HeadlessHost host;
     std::filesystem::path scratch;
 
 private:

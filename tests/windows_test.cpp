@@ -2,7 +2,7 @@
 // The window stack: nesting, background panels, closing out of order.
 #include <gtest/gtest.h>
 
-#include "platform/graph.h"
+#include "pc/graph.h"
 #include "tests/support.h"
 #include "toolkit/screen/draw.h"
 #include "toolkit/screen/settings.h"
@@ -26,7 +26,7 @@ TEST_F(Windows, aNestedWindowIsPlacedInsideItsParent) {
     savewindow(100, 50, 100, 100, true);
     EXPECT_EQ(wins.win[2].x, 140);
     EXPECT_EQ(wins.win[2].y, 80);
-    platform::putpixel(0, 0, 13);
+    pc::putpixel(0, 0, 13);
     EXPECT_EQ(pixel(140, 80), 13);
 }
 
@@ -35,7 +35,7 @@ TEST_F(Windows, aWindowOpenedOverABackgroundPanelBelongsToTheScreen) {
     wins.win[1].back = true;
     activewindow(0);
     activewindow(1);
-    platform::setviewport(0, 0, 639, 479, false);  // as callers leave it before opening
+    pc::setviewport(0, 0, 639, 479, false);  // as callers leave it before opening
     savewindow(100, 50, 100, 100, true);
     EXPECT_EQ(wins.win[2].x, 100);
     EXPECT_EQ(wins.win[2].y, 50);
@@ -66,13 +66,13 @@ TEST_F(Windows, theShadowIsOptionalButItsMarginIsAlwaysSaved) {
     EXPECT_EQ(pixel(150, 195), cfg.cshadow);
     EXPECT_EQ(pixel(195, 150), cfg.cshadow);
     EXPECT_EQ(pixel(195, 102), 8) << "the corners keep the old background";
-    EXPECT_EQ(wins.win[1].size, platform::imagesize(0, 0, 100, 100));
+    EXPECT_EQ(wins.win[1].size, pc::imagesize(0, 0, 100, 100));
     restorewindow();
 
     cfg.shadowc = false;
     savewindow(100, 100, 100, 100, false);
     EXPECT_EQ(pixel(150, 195), 8);
-    EXPECT_EQ(wins.win[1].size, platform::imagesize(0, 0, 100, 100));
+    EXPECT_EQ(wins.win[1].size, pc::imagesize(0, 0, 100, 100));
 }
 
 TEST_F(Windows, theEtchedFrameRunsFourPixelsInside) {
@@ -87,16 +87,16 @@ TEST_F(Windows, theEtchedFrameRunsFourPixelsInside) {
 
 TEST_F(Windows, aPlainBoxClipsAndAFramedWindowDoesNot) {
     savewindow2(100, 100, 50, 50, 2);
-    EXPECT_TRUE(platform::getviewsettings().clip);
-    platform::setfillstyle(platform::solid_fill, 5);
-    platform::bar(0, 0, 200, 200);
+    EXPECT_TRUE(pc::getviewsettings().clip);
+    pc::setfillstyle(pc::solid_fill, 5);
+    pc::bar(0, 0, 200, 200);
     EXPECT_EQ(pixel(150, 150), 5);
     EXPECT_EQ(pixel(151, 151), 8);
     restorewindow();
     savewindow(100, 100, 50, 50, true);
-    EXPECT_FALSE(platform::getviewsettings().clip);
+    EXPECT_FALSE(pc::getviewsettings().clip);
     activewindow(1);
-    EXPECT_FALSE(platform::getviewsettings().clip);
+    EXPECT_FALSE(pc::getviewsettings().clip);
 }
 
 TEST_F(Windows, everyOpenSetsFirst) {

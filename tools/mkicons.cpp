@@ -25,8 +25,8 @@
 
 #include "game/blocks.h"
 #include "game/game.h"
-#include "platform/hosts/headless/headless_host.h"
-#include "platform/machine.h"
+#include "hosts/headless/headless_host.h"
+#include "pc/machine.h"
 #include "toolkit/screen/startup.h"
 
 namespace {
@@ -53,13 +53,13 @@ std::vector<Rgba> draw() {
     for (int row = 0; row < cells; ++row)
         for (int column = 0; column < cells; ++column)
             game::block(column + 1, game::zmax - row, picture[row][column]);
-    const platform::Graphics& gfx = platform::machine().gfx;
+    const pc::Graphics& gfx = pc::machine().gfx;
     std::vector<Rgba> out(side * side);
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x) {
             if (picture[y / game::zpix][x / game::spix] == 0) continue;  // transparent
-            const uint8_t c = gfx.screen[(game::ymin + y) * platform::screen_width + game::xmin + x];
-            const platform::Rgb& dac = gfx.dac[gfx.palette[c & 15]];
+            const uint8_t c = gfx.screen[(game::ymin + y) * pc::screen_width + game::xmin + x];
+            const pc::Rgb& dac = gfx.dac[gfx.palette[c & 15]];
             out[y * side + x] = {dac[0] / 63.0, dac[1] / 63.0, dac[2] / 63.0, 1.0};
         }
     return out;
@@ -189,7 +189,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: mkicons <icon theme directory>\n       mkicons --web <directory>\n");
         return 2;
     }
-    platform::HeadlessHost host;
+    hosts::HeadlessHost host;
     host.power_on();
     toolkit::graphic();  // graphics mode with the toolkit's palette, as the game draws in it
     const std::vector<Rgba> icon = draw();

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Turns a Hershey font in JHF form into the C++ tables of the small stroked
-// font (platform::stroked), indexed by PC character code (code page 437).
+// font (pc::stroked), indexed by PC character code (code page 437).
 //
 //   mkstroked <font.jhf> <out.cpp>
 //
@@ -175,8 +175,8 @@ int main(int argc, char** argv) {
            "// (mit-eddie!ci-dandelion!hurt).\n"
            "//\n"
            "// Segments: x from the glyph's left edge, y Hershey units (baseline 9).\n"
-           "#include \"platform/fonts/fonts.h\"\n\n"
-           "namespace platform::stroked {\n\n"
+           "#include \"pc/fonts/fonts.h\"\n\n"
+           "namespace pc::stroked {\n\n"
            "const UnitSegment kSegments[] = {\n";
     size_t total = 0;
     std::vector<size_t> first(256);
@@ -195,7 +195,7 @@ int main(int argc, char** argv) {
     for (int c = 0; c < 256; ++c)
         out << "    {" << font[c].right - font[c].left << ", " << first[c] << ", " << font[c].segs.size()
             << "},  // " << c << "\n";
-    out << "};\n\n}  // namespace platform::stroked\n";
+    out << "};\n\n}  // namespace pc::stroked\n";
     out.close();
     if (!out) return fail(std::string("error writing ") + argv[2]);
     return 0;

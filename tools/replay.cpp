@@ -13,7 +13,7 @@
 
 #include "game/entry.h"
 #include "game/run.h"
-#include "platform/hosts/headless/headless_host.h"
+#include "hosts/headless/headless_host.h"
 #include "toolkit/screen/startup.h"
 
 int main(int argc, char** argv) {
@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
         std::cerr << "tumblox-replay: " << argv[2] << ": no such folder\n";
         return 2;
     }
-    static platform::HeadlessHost host;
+    static hosts::HeadlessHost host;
     std::string why_not;
     if (const auto code = game::begin_run(run, host, why_not)) {
         std::cerr << why_not << '\n';
@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
     try {
         toolkit::startup();
         game::entry();
-    } catch (const platform::Halted& h) {
+    } catch (const hosts::Halted& h) {
         return h.code;
     }
 }

@@ -16,8 +16,8 @@
 #include <thread>
 
 #include "game/entry.h"
-#include "platform/machine.h"
-#include "platform/hosts/desktop.h"
+#include "pc/machine.h"
+#include "hosts/desktop.h"
 #include "toolkit/screen/startup.h"
 
 namespace {
@@ -65,8 +65,8 @@ void drive(const char* fifo) {
 
 int main(int argc, char** argv) {
     mkfifo("pad.fifo", 0600);
-    platform::reset(platform::desktop_host());
-    platform::machine().args.assign(argv + 1, argv + argc);
+    pc::reset(hosts::desktop_host());
+    pc::machine().args.assign(argv + 1, argv + argc);
     std::thread(drive, "pad.fifo").detach();
     toolkit::startup();
     game::entry();

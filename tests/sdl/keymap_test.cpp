@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The SDL keyboard translation, driven with synthetic events: what a key on
 // today's keyboard puts into the BIOS buffer of the machine.
-#include "platform/hosts/sdl/keymap.h"
+#include "hosts/sdl/keymap.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/machine.h"
+#include "pc/machine.h"
 #include "tests/still_host.h"
 
-namespace platform {
+namespace hosts {
+using namespace pc;
 namespace {
 
 using test::StillHost;
@@ -244,4 +245,4 @@ TEST(Cp437, ConvertsUtf8AndDropsTheRest) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace hosts

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The page's keyboard translation, driven with the browser's key events: what
 // a key puts into the BIOS buffer of the machine, the same as in the window.
-#include "platform/hosts/web/dom_keys.h"
+#include "hosts/web/dom_keys.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/keyboard.h"
-#include "platform/machine.h"
+#include "pc/keyboard.h"
+#include "pc/machine.h"
 #include "tests/still_host.h"
 
-namespace platform {
+namespace hosts {
+using namespace pc;
 namespace {
 
 using test::StillHost;
@@ -197,4 +198,4 @@ TEST_F(DomKeysTest, LosingTheKeyboardStopsTheHeldKey) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace hosts

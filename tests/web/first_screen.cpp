@@ -9,15 +9,17 @@
 #include <vector>
 
 #include "game/entry.h"
-#include "platform/hosts/headless/headless_host.h"
-#include "platform/machine.h"
-#include "platform/hosts/picture.h"
+#include "hosts/headless/headless_host.h"
+#include "pc/machine.h"
+#include "hosts/picture.h"
 #include "toolkit/screen/startup.h"
 
 namespace {
 
 bool write_ppm(const char* path) {
-    using namespace platform;
+    using namespace pc;
+    using namespace hosts;
+    using namespace hosts;
     const Machine& m = machine();
     std::vector<uint32_t> picture(screen_width * screen_height);
     const auto colours = shown_colours(m.gfx);
@@ -45,7 +47,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: web_first_screen OUT.ppm YYYY-MM-DDTHH:MM:SS.sss\n");
         return 2;
     }
-    static platform::HeadlessHost host;
+    static hosts::HeadlessHost host;
     host.set_time(year, month, day, hour, minute, second);
     host.power_on();
     const char* out = argv[1];
@@ -54,7 +56,7 @@ int main(int argc, char** argv) {
     try {
         toolkit::startup();
         game::entry();
-    } catch (const platform::Halted& h) {
+    } catch (const hosts::Halted& h) {
         std::fprintf(stderr, "web_first_screen: the program ended with %d before its first screen\n", h.code);
     }
     return 1;

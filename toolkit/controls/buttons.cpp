@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/dos.h"
-#include "platform/graph.h"
+#include "pc/dos.h"
+#include "pc/graph.h"
 #include "toolkit/controls/activation.h"
 #include "toolkit/screen/draw.h"
 #include "toolkit/screen/input.h"
@@ -15,7 +15,7 @@
 
 namespace toolkit {
 
-using namespace platform;
+using namespace pc;
 
 namespace {
 
@@ -96,7 +96,7 @@ void draw_act_button(int x, int y, int w, int h, std::string_view caption, bool 
 // and the dialog's next poll answers the close.
 bool wait_for_release(std::string_view caption) {
     while (!answers_to(caption, in.key) && in.key != ev_left_release)
-        if (platform::close_pending()) return false;
+        if (pc::close_pending()) return false;
         else mouse_action();
     return true;
 }

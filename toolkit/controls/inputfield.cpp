@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "platform/graph.h"
-#include "platform/keyboard.h"
+#include "pc/graph.h"
+#include "pc/keyboard.h"
 #include "toolkit/controls/activation.h"
 #include "toolkit/screen/draw.h"
 #include "toolkit/screen/input.h"
@@ -14,7 +14,7 @@
 
 namespace toolkit {
 
-using namespace platform;
+using namespace pc;
 
 namespace {
 
@@ -201,7 +201,7 @@ void draw_field(Field& f, bool& escaped, bool keep_blanks) {
 }
 
 void edit_loop(Field& f, bool& escaped, bool keep_blanks) {
-    const platform::KeyUseHeld typing(platform::KeyUse::text);
+    const pc::KeyUseHeld typing(pc::KeyUse::text);
     f.restart_timer();
     mouse_cursor(false);
     f.show_text();

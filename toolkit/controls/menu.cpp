@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "platform/graph.h"
+#include "pc/graph.h"
 #include "toolkit/controls/slider.h"
 #include "toolkit/screen/draw.h"
 #include "toolkit/screen/input.h"
@@ -62,7 +62,7 @@ int bar_count(std::span<const menuentry> entries, uint8_t count) {
     return std::min<int>(count, std::max<int>(0, static_cast<int>(entries.size()) - 1));
 }
 
-bool click_on_bar() { return area(0, 0, static_cast<uint16_t>(platform::getmaxx()), 16 - 1); }
+bool click_on_bar() { return area(0, 0, static_cast<uint16_t>(pc::getmaxx()), 16 - 1); }
 
 int bar_slot(int x) { return static_cast<int>(static_cast<double>(x) / bar_slot_width + 1); }
 
@@ -73,10 +73,10 @@ void draw_bar_entry(std::span<const menuentry> entries, std::span<const bool> fl
     bool active = flag(flags, i);
     boxcol(x0, 1, 8 * len + 16, 13, highlighted ? cfg.cmenucur : cfg.cmenu);
     if (highlighted) {
-        platform::setcolor(cfg.cedge2);
-        platform::line(x0, 1, x0, 14);
-        platform::setcolor(cfg.cedge1);
-        platform::line(x0 + 8 * len + 16, 1, x0 + 8 * len + 16, 14);
+        pc::setcolor(cfg.cedge2);
+        pc::line(x0, 1, x0, 14);
+        pc::setcolor(cfg.cedge1);
+        pc::line(x0 + 8 * len + 16, 1, x0 + 8 * len + 16, 14);
     }
     uint8_t fg = highlighted ? (active ? cfg.csmenucur : cfg.csmenucurp) : (active ? cfg.csmenu : cfg.csmenup);
     menutext(x0 + 8, 4, entries[i], fg);

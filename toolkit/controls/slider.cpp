@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "toolkit/controls/slider.h"
 
-#include "platform/graph.h"
+#include "pc/graph.h"
 #include "toolkit/controls/buttons.h"
 #include "toolkit/screen/draw.h"
 #include "toolkit/screen/input.h"
@@ -114,8 +114,8 @@ bool slider(int x, int y, int w, int h, int16_t& position, uint16_t visible, uin
     bool changed = !wins.first;
     mouse_cursor(false);
     if (wins.first) {
-        platform::setcolor(cfg.cframe);
-        platform::rectangle(x, y, x + w - 1, y + h - 1);
+        pc::setcolor(cfg.cframe);
+        pc::rectangle(x, y, x + w - 1, y + h - 1);
     }
     draw_thumb(g, position, visible, total);
     mouse_cursor(true);

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <optional>
 
-#include "platform/dos.h"
-#include "platform/files.h"
-#include "platform/graph.h"
-#include "platform/poll.h"
+#include "pc/dos.h"
+#include "pc/files.h"
+#include "pc/graph.h"
+#include "pc/poll.h"
 #include "toolkit/controls/activation.h"
 #include "toolkit/controls/buttons.h"
 #include "toolkit/controls/inputfield.h"
@@ -73,7 +73,7 @@ void Run::print() {
             prn.lst.write(line_at(i) + "\r\n");
             showprogress(static_cast<double>(i) / count);
             // No poll runs until the printout ends: the strip shows as it moves.
-            platform::present_when_due();
+            pc::present_when_due();
         }
         prn.lst.write("\f\r\n");
         sent = prn.lst.close() && sent;
@@ -84,7 +84,7 @@ void Run::print() {
         if (wf.failed()) {
             wf.clear_failure();
             message("Cannot read " + working.substr(0, 30) + " - printout cut short");
-        } else if (!sent && !platform::close_pending()) {
+        } else if (!sent && !pc::close_pending()) {
             printererror();
         }
     }
@@ -136,7 +136,7 @@ void Run::save() {
 
 namespace {
 
-using platform::FileKind;
+using pc::FileKind;
 
 // The last part of a path, the file's own name: empty for a folder's name ending in "/".
 std::string name_part(const std::string& path) { return path.substr(path.rfind('/') + 1); }
@@ -154,18 +154,18 @@ std::string shown(const std::string& path) { return name_part(path).substr(0, 30
 std::string Run::write_text(const std::string& typed) {
     std::string cannot = "Cannot save " + typed.substr(0, 30);
     // Saving through a link writes the file it names and keeps the link.
-    auto target = platform::followed(dir + typed);
+    auto target = pc::followed(dir + typed);
     if (!target) return cannot;
-    FileKind kind = platform::kind_of(*target);
+    FileKind kind = pc::kind_of(*target);
     if (kind == FileKind::other || name_part(*target).empty()) return cannot + " - not a file";
-    if (kind == FileKind::regular && platform::same_file(*target, working))
+    if (kind == FileKind::regular && pc::same_file(*target, working))
         return shown(*target) + " is the working file";
     // Its lines past those loaded, or the ends of its long lines, are not in
     // the editor: writing it would lose them.
-    if (kind == FileKind::regular && (partial || lines_cut) && platform::same_file(*target, dir + loaded))
+    if (kind == FileKind::regular && (partial || lines_cut) && pc::same_file(*target, dir + loaded))
         return cannot + (partial ? " - loaded in part" : " - long lines cut");
     // Refused as editors refuse it.
-    if (kind == FileKind::regular && platform::read_only(*target)) return cannot + " - read-only";
+    if (kind == FileKind::regular && pc::read_only(*target)) return cannot + " - read-only";
     std::string backup = *target;
     std::string last = name_part(backup);
     // A name ending in "b" is its own backup name: it is saved without one.
@@ -173,9 +173,9 @@ std::string Run::write_text(const std::string& typed) {
     if (backs_up) {
         last.back() = 'b';
         backup.replace(backup.size() - last.size(), last.size(), last);
-        if (platform::kind_of(backup) == FileKind::other) return cannot + " - " + shown(backup) + " is not a file";
+        if (pc::kind_of(backup) == FileKind::other) return cannot + " - " + shown(backup) + " is not a file";
     }
-    platform::ReplacingFile out(*target);
+    pc::ReplacingFile out(*target);
     std::FILE* f = out.stream();
     if (!f) return cannot;
     // The records are read and the text written a few hundred lines at a time.
@@ -189,20 +189,20 @@ std::string Run::write_text(const std::string& typed) {
         if (wf.failed() || std::fwrite(block.data(), 1, block.size(), f) != block.size()) return cannot;
     }
     if (wf.failed() || !out.sync()) return cannot;
-    platform::stop_point(platform::StopPoint::replacement_written);
+    pc::stop_point(pc::StopPoint::replacement_written);
     // A second name of the old file under a temporary name beside the
     // backup, renamed onto the backup name, replaces the old backup in one
     // step: either the old backup or the new one stands there. Where links
     // cannot be made, the backup is a complete copy, put in place by a rename.
     if (backs_up) {
-        if (auto temp = platform::link_beside(*target, backup)) {
-            platform::stop_point(platform::StopPoint::backup_linked);
-            if (!platform::rename_over(*temp, backup)) return cannot;
-        } else if (!platform::copy_file(*target, backup)) {
+        if (auto temp = pc::link_beside(*target, backup)) {
+            pc::stop_point(pc::StopPoint::backup_linked);
+            if (!pc::rename_over(*temp, backup)) return cannot;
+        } else if (!pc::copy_file(*target, backup)) {
             return cannot;
         }
     }
-    platform::stop_point(platform::StopPoint::backup_in_place);
+    pc::stop_point(pc::StopPoint::backup_in_place);
     if (!out.commit()) return cannot;
     return {};
 }

@@ -3,7 +3,7 @@
 // the working file at once; the text file changes only when it is saved.
 #include <algorithm>
 
-#include "platform/graph.h"
+#include "pc/graph.h"
 #include "toolkit/editor/editor.h"
 #include "toolkit/editor/editrun.h"
 #include "toolkit/screen/input.h"

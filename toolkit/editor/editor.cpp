@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/dos.h"
-#include "platform/files.h"
-#include "platform/graph.h"
-#include "platform/keyboard.h"
+#include "pc/dos.h"
+#include "pc/files.h"
+#include "pc/graph.h"
+#include "pc/keyboard.h"
 #include "toolkit/controls/buttons.h"
 #include "toolkit/controls/slider.h"
 #include "toolkit/editor/editrun.h"
@@ -23,7 +23,7 @@
 
 namespace toolkit::edit {
 
-using namespace platform;
+using namespace pc;
 
 namespace {
 
@@ -34,8 +34,8 @@ bool is_help_text(const std::string& name) { return name.find(".hlp") != std::st
 
 }  // namespace
 
-void small_font() { settextstyle(platform::small_font, 0, 0); }
-void default_font() { settextstyle(platform::default_font, 0, 0); }
+void small_font() { settextstyle(pc::small_font, 0, 0); }
+void default_font() { settextstyle(pc::default_font, 0, 0); }
 
 Run::Run(uint8_t rows_, bool& saved_, const std::string& dir_, const std::string& name_)
     : rows(rows_), saved(saved_), dir(dir_), name(name_), loaded(name_), working(working_name(name_)) {}
@@ -281,11 +281,11 @@ enum class Loaded { ok, cut, no_working_file, elsewhere, unreadable, disk_full }
 // The working file belongs to one copy of the program at a time: one that
 // another copy holds is neither reused nor replaced.
 Loaded load(Run& e, std::FILE* text) {
-    platform::Claim claim = platform::claim_file(e.working);
-    if (claim == platform::Claim::elsewhere) return Loaded::elsewhere;
+    pc::Claim claim = pc::claim_file(e.working);
+    if (claim == pc::Claim::elsewhere) return Loaded::elsewhere;
     auto& cut_texts = editor.cut_texts;
     const bool known_cut = std::find(cut_texts.begin(), cut_texts.end(), e.working) != cut_texts.end();
-    if (is_help_text(e.name) && claim == platform::Claim::taken && e.wf.reuse(e.working)) {
+    if (is_help_text(e.name) && claim == pc::Claim::taken && e.wf.reuse(e.working)) {
         e.lines_cut = known_cut;  // the reused records are still the cut lines
         // As many lines as edits may have left in it.
         e.count = std::min(e.wf.records(), max_lines + e.rows);
@@ -304,7 +304,7 @@ Loaded load(Run& e, std::FILE* text) {
         }
         e.wf.append(s);
         ++e.count;
-        platform::stop_point(platform::StopPoint::record_appended);
+        pc::stop_point(pc::StopPoint::record_appended);
     }
     if (reader.failed()) return Loaded::unreadable;
     if (e.count == 0) {
@@ -446,7 +446,7 @@ void leave(Run& e, uint16_t& line, uint8_t& col) {
     if (!is_help_text(e.name)) erase_file(e.working);
     // A help text without unsaved edits may be taken up by another copy of
     // the program until this one opens it again; one with them stays ours.
-    else if (!e.modified) platform::release_file(e.working);
+    else if (!e.modified) pc::release_file(e.working);
     close_window();
     line = static_cast<uint16_t>(e.current());
     col = e.col;
@@ -462,7 +462,7 @@ void editfile(uint16_t x, uint16_t y, uint8_t rows, bool& saved, const std::stri
               const std::string& name, uint16_t& line, uint8_t& col) {
     using namespace edit;
     saved = false;
-    platform::InputFile text(dir + name);
+    pc::InputFile text(dir + name);
     if (!text.is_open()) return;
     Run e(rows, saved, dir, name);
     open_window(e, x, y, title);
@@ -482,7 +482,7 @@ void editfile(uint16_t x, uint16_t y, uint8_t rows, bool& saved, const std::stri
         else e.message("Disk full - " + shown + " not loaded");
         // Only a working file this opening made is removed: it holds no edits.
         e.wf.abandon();
-        platform::release_file(e.working);
+        pc::release_file(e.working);
         close_window();
         return;
     }
@@ -498,7 +498,7 @@ void editfile(uint16_t x, uint16_t y, uint8_t rows, bool& saved, const std::stri
     cfg.act = ev_none;
     {
         OpenRun held(e);
-        const platform::KeyUseHeld typing(platform::KeyUse::editor);
+        const pc::KeyUseHeld typing(pc::KeyUse::editor);
         while (!e.done) one_pass(e);
     }
     leave(e, line, col);

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/recordfile.h"
+#include "pc/recordfile.h"
 #include "toolkit/editor/editor.h"
 
 namespace toolkit::edit {
@@ -61,7 +61,7 @@ public:
     // never stands under path, where reuse() would take it for a whole text.
     // Old files of both names are removed first and the new one created
     // exclusively, so it is never someone else's file reached through a link.
-    // The file is claimed (platform/files.h) for this copy of the program;
+    // The file is claimed (pc/files.h) for this copy of the program;
     // false, with elsewhere() set, when another copy holds either name.
     bool build(const std::string& path);
     bool elsewhere() const { return elsewhere_; }
@@ -95,7 +95,7 @@ public:
     void clear_failure() { failed_ = false; }
 
 private:
-    platform::RecordFile file_{edit_record_size};
+    pc::RecordFile file_{edit_record_size};
     std::string name_;     // what the file stands under now, when this object made it
     std::string path_;     // the name a built file gets when it is finished
     int32_t records_ = 0;

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "platform/files.h"
+#include "pc/files.h"
 
 #include "toolkit/controls/menu.h"
 #include "toolkit/editor/editor.h"
@@ -32,7 +32,7 @@ std::string heading_of(const std::string& topic) {
 
 bool find_topic(const std::string& topic, HelpPlace& place) {
     std::string t = heading_of(topic);
-    platform::InputFile f(editor.basedir + cfg.helpfile);
+    pc::InputFile f(editor.basedir + cfg.helpfile);
     if (!f.is_open()) return false;
     uint16_t line = 0;
     size_t found = 0;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/files.h"
+#include "pc/files.h"
 #include "toolkit/editor/editor.h"
 #include "toolkit/editor/editrun.h"
 
@@ -102,16 +102,16 @@ bool WorkFile::build(const std::string& path) {
     // The name it is built under is claimed first: another copy building
     // its own holds it. Then no copy can name a new one meanwhile, and the
     // old file under path, unless another copy holds it, is stale.
-    platform::Claim claim = platform::claim_file(name_, true);
-    elsewhere_ = claim == platform::Claim::elsewhere ||
-                 (claim == platform::Claim::taken && platform::claim_file(path) == platform::Claim::elsewhere);
-    if (claim == platform::Claim::taken && !elsewhere_) {
-        platform::erase_unclaimed(path);
+    pc::Claim claim = pc::claim_file(name_, true);
+    elsewhere_ = claim == pc::Claim::elsewhere ||
+                 (claim == pc::Claim::taken && pc::claim_file(path) == pc::Claim::elsewhere);
+    if (claim == pc::Claim::taken && !elsewhere_) {
+        pc::erase_unclaimed(path);
         // The claimed file itself, emptied of what a killed build left in it.
         if (file_.open(name_) && !file_.resize(0)) file_.close();
     }
     if (!file_.is_open()) {
-        if (claim == platform::Claim::taken) platform::erase_unclaimed(name_);
+        if (claim == pc::Claim::taken) pc::erase_unclaimed(name_);
         name_.clear();
     }
     failed_ = !file_.is_open();
@@ -124,7 +124,7 @@ bool WorkFile::finish() {
     // On the disk before it has its name, and the name on the disk after,
     // so that a power cut never leaves a file under that name whose records
     // did not all arrive.
-    if (!file_.sync() || !platform::rename_over(name_, path_)) {
+    if (!file_.sync() || !pc::rename_over(name_, path_)) {
         failed_ = true;
         return false;
     }
@@ -134,7 +134,7 @@ bool WorkFile::finish() {
 
 void WorkFile::abandon() {
     close();
-    if (!name_.empty()) platform::erase_unclaimed(name_);
+    if (!name_.empty()) pc::erase_unclaimed(name_);
     name_.clear();
 }
 

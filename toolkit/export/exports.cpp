@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "toolkit/export/exports.h"
 
-#include "platform/graph.h"
-#include "platform/machine.h"
+#include "pc/graph.h"
+#include "pc/machine.h"
 #include "toolkit/export/hardcopy.h"
 #include "toolkit/export/pcx.h"
 #include "toolkit/screen/input.h"
@@ -23,7 +23,7 @@ class CallerState {
 public:
     CallerState()
         : key_(in.key), act_(cfg.act), first_(wins.first), window_(currentwindow()),
-          text_(platform::gettextsettings()), pointer_(platform::machine().mouse.counter) {}
+          text_(pc::gettextsettings()), pointer_(pc::machine().mouse.counter) {}
     CallerState(const CallerState&) = delete;
     CallerState& operator=(const CallerState&) = delete;
     ~CallerState() {
@@ -31,8 +31,8 @@ public:
         cfg.act = act_;
         wins.first = first_;
         restorecurrent(window_);
-        platform::settextstyle(text_.font, text_.direction, text_.size);
-        const int& now = platform::machine().mouse.counter;
+        pc::settextstyle(text_.font, text_.direction, text_.size);
+        const int& now = pc::machine().mouse.counter;
         for (int step = 0; step < 256 && now < pointer_; ++step) mouse_cursor(true);
         for (int step = 0; step < 256 && now > pointer_; ++step) mouse_cursor(false);
     }
@@ -41,7 +41,7 @@ private:
     int16_t key_, act_;
     bool first_;
     CurrentWindow window_;
-    platform::TextSettings text_;
+    pc::TextSettings text_;
     int pointer_;
 };
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos.h"
-#include "platform/graph.h"
-#include "platform/keyboard.h"
+#include "pc/dos.h"
+#include "pc/graph.h"
+#include "pc/keyboard.h"
 #include "toolkit/controls/buttons.h"
 #include "toolkit/screen/settings.h"
 #include "toolkit/screen/startup.h"
@@ -15,7 +15,7 @@
 
 namespace toolkit {
 
-using namespace platform;
+using namespace pc;
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/ports.h"
+#include "pc/ports.h"
 
 namespace toolkit {
 
@@ -22,7 +22,7 @@ constexpr std::array<uint32_t, 24> pin_masks() {
 }
 
 struct Printer {
-    platform::PortFile lst;  // the port as a file, opened by openlst
+    pc::PortFile lst;  // the port as a file, opened by openlst
     std::array<uint8_t, 8> mask8{0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01};  // mask k: bit 7 - k
     std::array<uint32_t, 24> mask24 = pin_masks();
 };

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <optional>
 
-#include "platform/files.h"
-#include "platform/graph.h"
+#include "pc/files.h"
+#include "pc/graph.h"
 #include "toolkit/controls/activation.h"
 #include "toolkit/controls/buttons.h"
 #include "toolkit/controls/inputfield.h"
@@ -19,7 +19,7 @@
 
 namespace toolkit {
 
-using namespace platform;
+using namespace pc;
 
 namespace {
 

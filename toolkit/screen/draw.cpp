@@ -4,13 +4,13 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/graph.h"
+#include "pc/graph.h"
 #include "toolkit/screen/settings.h"
 #include "toolkit/screen/windows.h"
 
 namespace toolkit {
 
-using namespace platform;
+using namespace pc;
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "platform/dos.h"
+#include "pc/dos.h"
 #include "toolkit/screen/input.h"
 #include "toolkit/screen/settings.h"
 #include "toolkit/screen/shutdown.h"
@@ -52,7 +52,7 @@ void keep_all_work() {
 
 void erase_working_files() {
     for (const std::string& name : {std::string("english.edt"), std::string("german.edt"), working_name(cfg.helpfile)})
-        if (std::find(ending.kept.begin(), ending.kept.end(), name) == ending.kept.end()) platform::erase_file(name);
+        if (std::find(ending.kept.begin(), ending.kept.end(), name) == ending.kept.end()) pc::erase_file(name);
 }
 
 void quit_keeping_work() {
@@ -64,7 +64,7 @@ void end_outside(int code) {
     keep_all_work();
     erase_working_files();
     exitkey();
-    platform::halt(code);
+    pc::halt(code);
 }
 
 }  // namespace toolkit

@@ -7,12 +7,12 @@
 #include <numbers>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/dos.h"
-#include "platform/graph.h"
-#include "platform/keyboard.h"
-#include "platform/mouse.h"
-#include "platform/sound.h"
+#include "pc/clock.h"
+#include "pc/dos.h"
+#include "pc/graph.h"
+#include "pc/keyboard.h"
+#include "pc/mouse.h"
+#include "pc/sound.h"
 #include "toolkit/screen/ending.h"
 #include "toolkit/screen/settings.h"
 #include "toolkit/screen/shutdown.h"
@@ -21,7 +21,7 @@
 
 namespace toolkit {
 
-using namespace platform;
+using namespace pc;
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/keycodes.h"
+#include "pc/keycodes.h"
 
 namespace toolkit {
 
@@ -20,7 +20,7 @@ constexpr int16_t ev_left_held = -6, ev_right_held = -7, ev_both_held = -8;
 constexpr int16_t ev_key_release = -10;
 
 // The keys by name (k_esc, k_pgup, ...), as `key` gives them.
-using namespace platform::keycodes;
+using namespace pc::keycodes;
 
 struct Input {
     int16_t key = ev_none;               // the event of the last poll

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "toolkit/screen/shutdown.h"
 
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/dos.h"
-#include "platform/graph.h"
-#include "platform/replay.h"
+#include "pc/clock.h"
+#include "pc/console.h"
+#include "pc/dos.h"
+#include "pc/graph.h"
+#include "pc/replay.h"
 #include "toolkit/screen/ending.h"
 #include "toolkit/screen/settings.h"
 #include "toolkit/screen/startup.h"
@@ -13,7 +13,7 @@
 
 namespace toolkit {
 
-using namespace platform;
+using namespace pc;
 
 namespace {
 
@@ -44,7 +44,7 @@ void closing_animation() {
 }  // namespace
 
 void bye() {
-    platform::keep_final_screen();
+    pc::keep_final_screen();
     if (params().empty() && !cfg.faststartc) closing_animation();
     closegraph();
     console_writeln("Have a nice day !");

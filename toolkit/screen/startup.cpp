@@ -3,21 +3,21 @@
 
 #include <string>
 
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/dos.h"
-#include "platform/files.h"
-#include "platform/graph.h"
-#include "platform/machine.h"
-#include "platform/mouse.h"
-#include "platform/signals.h"
+#include "pc/clock.h"
+#include "pc/console.h"
+#include "pc/dos.h"
+#include "pc/files.h"
+#include "pc/graph.h"
+#include "pc/machine.h"
+#include "pc/mouse.h"
+#include "pc/signals.h"
 #include "toolkit/screen/ending.h"
 #include "toolkit/screen/settings.h"
 #include "toolkit/screen/windows.h"
 
 namespace toolkit {
 
-using namespace platform;
+using namespace pc;
 
 namespace {
 
@@ -61,7 +61,7 @@ ModalPointer::ModalPointer() : found_(machine().mouse.counter) { pointer_to(hidd
 
 ModalPointer::~ModalPointer() { pointer_to(found_); }
 
-// The keyboard controller's byte reaches lastscan through the platform's
+// The keyboard controller's byte reaches lastscan through the PC's
 // key events; nothing is left to hook or unhook.
 void initkey() {}
 void exitkey() {}

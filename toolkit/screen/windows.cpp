@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "toolkit/screen/windows.h"
 
-#include "platform/graph.h"
+#include "pc/graph.h"
 #include "toolkit/screen/draw.h"
 #include "toolkit/screen/input.h"
 #include "toolkit/screen/settings.h"
@@ -9,7 +9,7 @@
 
 namespace toolkit {
 
-using namespace platform;
+using namespace pc;
 
 namespace {
 

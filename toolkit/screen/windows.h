@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/machine.h"
+#include "pc/machine.h"
 
 namespace toolkit {
 
@@ -41,7 +41,7 @@ extern WindowStack& wins;
 // interrupted caller had them: what a hot key's action or the blanker gives back.
 struct CurrentWindow {
     uint8_t pwin = 0, oldpwin = 0;
-    platform::Viewport view;
+    pc::Viewport view;
 };
 CurrentWindow currentwindow();
 void restorecurrent(const CurrentWindow& c);
