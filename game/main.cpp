@@ -7,7 +7,7 @@
 #include "game/entry.h"
 #include "game/options.h"
 #include "game/run.h"
-#include "hosts/desktop.h"
+#include "hosts/shared/desktop.h"
 #include "pc/signals.h"
 #include "toolkit/screen/startup.h"
 

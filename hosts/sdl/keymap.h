@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "hosts/keys.h"
+#include "hosts/shared/keys.h"
 
 namespace hosts {
 

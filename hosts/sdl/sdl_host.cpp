@@ -21,8 +21,8 @@
 #include <unistd.h>
 
 #include "pc/input.h"
-#include "hosts/picture.h"
-#include "hosts/desktop.h"
+#include "hosts/shared/picture.h"
+#include "hosts/shared/desktop.h"
 #include "pc/signals.h"
 
 namespace hosts {

@@ -15,7 +15,7 @@
 
 #include "pc/host.h"
 #include "pc/machine.h"
-#include "hosts/picture.h"
+#include "hosts/shared/picture.h"
 #include "hosts/sdl/gamepad.h"
 #include "hosts/sdl/keymap.h"
 

@@ -8,7 +8,7 @@
 
 #include "pc/input.h"
 #include "pc/keyboard.h"
-#include "hosts/keys.h"
+#include "hosts/shared/keys.h"
 #include "pc/machine.h"
 
 namespace hosts {

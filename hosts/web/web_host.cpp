@@ -10,7 +10,7 @@
 
 #include "pc/input.h"
 #include "pc/machine.h"
-#include "hosts/desktop.h"
+#include "hosts/shared/desktop.h"
 #include "pc/signals.h"
 
 // Asked by the page before the tab closes: a close that loses unsaved edits

@@ -11,7 +11,7 @@
 
 #include "pc/host.h"
 #include "pc/keyboard.h"
-#include "hosts/picture.h"
+#include "hosts/shared/picture.h"
 #include "hosts/web/dom_keys.h"
 #include "hosts/web/web_pads.h"
 

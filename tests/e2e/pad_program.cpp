@@ -17,7 +17,7 @@
 
 #include "game/entry.h"
 #include "pc/machine.h"
-#include "hosts/desktop.h"
+#include "hosts/shared/desktop.h"
 #include "toolkit/screen/startup.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "game/entry.h"
 #include "hosts/headless/headless_host.h"
 #include "pc/machine.h"
-#include "hosts/picture.h"
+#include "hosts/shared/picture.h"
 #include "toolkit/screen/startup.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "hosts/keys.h"
+#include "hosts/shared/keys.h"
 
 #include <array>
 

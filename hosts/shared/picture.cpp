@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "hosts/picture.h"
+#include "hosts/shared/picture.h"
 
 #include <algorithm>
 #include <string_view>
