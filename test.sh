@@ -29,11 +29,12 @@ if [ $web = yes ]; then
 else
     need_packages $build_packages $test_packages
 fi
+# Each test runs in a process of its own, in another order each run.
 build_tree build -DBUILD_TESTING=ON -DTUMBLOX_BENCH=ON
-(cd build && ctest --output-on-failure -j "$jobs")
+(cd build && ctest --output-on-failure --schedule-random -j "$jobs")
 build_tree build-asan -DBUILD_TESTING=ON -DTUMBLOX_SANITIZE=ON -DTUMBLOX_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
-(cd build-asan && ctest --output-on-failure -j "$jobs")
+(cd build-asan && ctest --output-on-failure --schedule-random -j "$jobs")
 [ $web = yes ] || exit 0
 build_web_tree
 PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund
-PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 node --test tests/web/*.test.mjs
+PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 node --test tests/hosts/web/*.test.mjs

@@ -35,7 +35,7 @@ for target in fuzz_highscores fuzz_savegame; do
         fuzz_savegame) seed_savegame >"$work/corpus/seed" ;;
     esac
     echo "== $target for $seconds s"
-    (cd "$work" && "$build_dir/tests/fuzz/$target" -max_total_time="$seconds" \
+    (cd "$work" && "$build_dir/tests/game/fuzz/$target" -max_total_time="$seconds" \
         -max_len=65536 -print_final_stats=1 corpus)
 done
 echo "fuzzing done: no crash, no sanitizer report"
