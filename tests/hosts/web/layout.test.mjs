@@ -4,7 +4,8 @@
 // "Pixel-exact" at every usual device pixel ratio, as large as the room on
 // "Fit", the mouse on the pixel it points at, the choice kept; served by
 // tools/serve.py, compressed, as ./web.sh serves it.
-import { test, before, after } from 'node:test';
+import { before, after } from 'node:test';
+import { test } from './order.mjs';
 import assert from 'node:assert/strict';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';

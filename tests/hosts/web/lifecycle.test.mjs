@@ -3,7 +3,8 @@
 // the middle of a game, a picture that loses the keyboard, an IndexedDB that
 // refuses a write or holds a damaged entry, and two tabs without Web Locks.
 // Each test has a browser profile of its own (an empty folder).
-import { test, before, after, afterEach } from 'node:test';
+import { before, after, afterEach } from 'node:test';
+import { test } from './order.mjs';
 import assert from 'node:assert/strict';
 import { startServer, launchBrowser, folderText } from './server.mjs';
 import { W, canvas, changed, settled, sleep, countColour } from './canvas.mjs';

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The web page in a real browser (Debian's chromium, headless, driven by
 // playwright-core): the program runs from build-web/, served on 127.0.0.1,
-// keys and clicks in, the canvas and the folder's files out.
-import { test, before, after, afterEach } from 'node:test';
+// keys and clicks in, the canvas and the folder's files out. Each test has a
+// browser profile of its own (an empty folder, no setting chosen) and starts
+// the page itself.
+import { before, after, beforeEach, afterEach } from 'node:test';
+import { test } from './order.mjs';
 import assert from 'node:assert/strict';
 import { spawn, execFileSync } from 'node:child_process';
 import { mkdtempSync, copyFileSync, readdirSync, readFileSync, rmSync, existsSync } from 'node:fs';
@@ -74,6 +77,33 @@ async function files() {
 async function open() {
   await page.goto(`${base}index.html?clock=${clock}`);
   await page.waitForFunction(() => document.querySelectorAll('#file-list a').length > 0);
+}
+
+// The page started and its first game running.
+async function playing() {
+  await open();
+  await settled();
+  await page.keyboard.press('Space');
+}
+
+// Alt+C with O: a photo of the screen in the folder, listed.
+async function takePhoto() {
+  await page.keyboard.press('Alt+c');
+  await settled();
+  await page.keyboard.press('o');
+  await page.waitForFunction(() => Array.from(document.querySelectorAll('#file-list a')).some(a => a.dataset.name === 'noname.pcx'));
+}
+
+// A second tab of the profile takes the game over from the first, which
+// ends; the second is the page from then on.
+async function takeOver() {
+  const second = await newTab();
+  await second.goto(`${base}index.html?clock=${clock}`);
+  await second.click('#take-over');
+  await page.waitForSelector('#closing:not([hidden])', { timeout: 10000 });
+  await second.waitForFunction(() => document.querySelectorAll('#file-list a').length > 0);
+  await page.close();
+  page = second;
 }
 
 // Errors the page threw (a trap of the program, an exception of the page's
@@ -166,6 +196,10 @@ before(async () => {
   scratch = mkdtempSync(path.join(tmpdir(), 'tumblox-web-'));
   ({ server, base } = await startServer());
   browser = await launchBrowser();
+});
+
+// A browser profile of its own for each test, with a tab not yet loaded.
+beforeEach(async () => {
   context = await browser.newContext({ viewport: { width: 1500, height: 1000 }, acceptDownloads: true });
   // A scripted controller behind the Gamepad API, plugged in by the test.
   await context.addInitScript(() => {
@@ -204,11 +238,13 @@ before(async () => {
       looks: () => looks,
     };
   });
-  page = await context.newPage();
-  watchErrors(page);
+  page = await newTab();
 });
 
-afterEach(() => assert.deepEqual(pageErrors.splice(0), [], 'the page threw nothing'));
+afterEach(async () => {
+  await context.close();
+  assert.deepEqual(pageErrors.splice(0), [], 'the page threw nothing');
+});
 
 after(async () => {
   if (browser) await browser.close();
@@ -230,7 +266,8 @@ test('the first screen equals the test machine\'s, pixel for pixel', async () =>
 });
 
 test('Space, Left, Up and Down play', async () => {
-  const paused = await canvas();
+  await open();
+  const paused = await settled();
   await page.keyboard.press('Space');
   await page.keyboard.press('ArrowLeft');
   await page.keyboard.press('ArrowUp');
@@ -244,6 +281,7 @@ test('Space, Left, Up and Down play', async () => {
 });
 
 test('the audio runs while a sound plays and rests again after it', async () => {
+  await playing();
   const states = new Set();
   await sleep(700);  // a piece drops once it has taken its first step down
   await page.keyboard.press('ArrowDown');  // a drop and its sound
@@ -261,6 +299,7 @@ test('the audio runs while a sound plays and rests again after it', async () => 
 });
 
 test('the browser\'s shortcuts pass, the game\'s keys are kept', async () => {
+  await playing();
   await page.keyboard.press('Space');  // paused, so that no key plays
   await settled();
   await page.evaluate(() => {
@@ -280,6 +319,7 @@ test('the browser\'s shortcuts pass, the game\'s keys are kept', async () => {
 });
 
 test('a pad moves the piece once the Game controller switch is on, as the window\'s pads do', async () => {
+  await playing();
   await sleep(200);
   assert.equal(await page.evaluate(() => window.padListeners), 0, 'nobody listens for pads before');
   await page.check('#pads');
@@ -311,6 +351,7 @@ test('a pad moves the piece once the Game controller switch is on, as the window
 });
 
 test('Esc, Return opens the File menu; clicks are answered', async () => {
+  await playing();
   await page.keyboard.press('Space');  // paused again
   const game = await settled();
   await page.keyboard.press('Escape');
@@ -332,6 +373,7 @@ test('Esc, Return opens the File menu; clicks are answered', async () => {
 });
 
 test('a tap of no length on a menu entry opens it, 20 times of 20', async () => {
+  await open();
   const game = await settled();
   // A press on another entry of the bar than its current one only moves
   // there: Help is made current first, with a click as a person holds it.
@@ -362,6 +404,7 @@ test('a tap of no length on a menu entry opens it, 20 times of 20', async () => 
 });
 
 test('Alt+C with O writes a photo, listed and equal to the canvas', async () => {
+  await open();
   await pointerTo(639, 479);
   const shown = await settled();
   await page.keyboard.press('Alt+c');
@@ -385,6 +428,8 @@ test('Alt+C with O writes a photo, listed and equal to the canvas', async () => 
 });
 
 test('a second tab offers to take the game over; the first saves and ends', async () => {
+  await open();
+  await takePhoto();
   const second = await newTab();
   await second.goto(`${base}index.html?clock=${clock}`);
   await second.waitForSelector('#take-over');
@@ -401,7 +446,8 @@ test('a second tab offers to take the game over; the first saves and ends', asyn
 });
 
 test('a game played to its end keeps its Experts entry across a reload', async () => {
-  const before = await canvas();
+  await open();
+  const before = await settled();
   assert.equal(countColour(before, grey, 420, 50, 610, 440), 191 * 391, 'no Experts yet');
   await page.keyboard.press('Space');
   // Dropped one after another, the pieces soon reach the top.
@@ -429,12 +475,24 @@ test('a game played to its end keeps its Experts entry across a reload', async (
 });
 
 test('the first tab\'s photo survived the second tab\'s game over', async () => {
+  await open();
+  await settled();
+  await takePhoto();
+  await takeOver();
+  await settled();
+  await playToGameOver();
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => Array.from(document.querySelectorAll('#file-list a')).some(a => a.dataset.name === 'tumblox.hi1'));
+  await settled();
+  await sleep(500);  // the folder is saved to IndexedDB
+  await open();
   assert.ok((await files()).includes('noname.pcx'));
   assert.ok((await files()).includes('tumblox.hi1'));
 });
 
 test('Ctrl+S blanks the screen and a key brings it back', async () => {
-  const shown = await canvas();
+  await open();
+  const shown = await settled();
   await page.keyboard.press('Control+s');
   await sleep(500);
   const blank = await canvas();
@@ -445,6 +503,8 @@ test('Ctrl+S blanks the screen and a key brings it back', async () => {
 });
 
 test('closing the tab in the Game Over box enters the result and the quote', async () => {
+  await open();
+  await settled();
   await playToGameOver();
   await click(200, 224);
   await page.keyboard.type('Closed');
@@ -457,6 +517,8 @@ test('closing the tab in the Game Over box enters the result and the quote', asy
 });
 
 test('closing the tab in the editor with unsaved edits asks, and keeps them', async () => {
+  await open();
+  await settled();
   await page.keyboard.press('Escape');
   await page.keyboard.press('h');
   await page.keyboard.press('Enter');  // the Help menu's Help: the help text in the editor
@@ -481,6 +543,8 @@ test('closing the tab in the editor with unsaved edits asks, and keeps them', as
 });
 
 test('the page\'s own controls work from the keyboard: Tab and Enter on "Add a file"', async () => {
+  await open();
+  await settled();
   await page.click('#files', { position: { x: 3, y: 3 } });  // the panel beside the picture: the keyboard is the page's
   assert.notEqual(await focused(), 'screen');
   for (let i = 0; i < 30 && await focused() !== 'upload'; ++i) await page.keyboard.press('Tab');
@@ -502,6 +566,10 @@ test('the page\'s own controls work from the keyboard: Tab and Enter on "Add a f
 });
 
 test('F5 shows the closing page, after the closing animation in the window\'s time', async () => {
+  await open();
+  await settled();
+  await takePhoto();  // a file of this run's, which the next one finds
+  await settled();
   const start = Date.now();
   await page.keyboard.press('F5');
   await page.waitForSelector('#closing:not([hidden])', { timeout: 20000 });
@@ -523,5 +591,5 @@ test('F5 shows the closing page, after the closing animation in the window\'s ti
   assert.ok(await page.isVisible('#restart'));
   await page.click('#restart');
   await page.waitForFunction(() => document.querySelectorAll('#file-list a').length > 0);
-  assert.ok((await files()).includes('tumblox.hi1'), 'a new run with the same folder');
+  assert.ok((await files()).includes('noname.pcx'), 'a new run with the same folder');
 });

@@ -2,7 +2,8 @@
 // Recorded runs on the page: each kept recording of tests/replays, added to
 // the game's folder, replays from its "Replay" button to its kept line; a
 // file that is no recording says so.
-import { test, before, after } from 'node:test';
+import { before, after } from 'node:test';
+import { test } from './order.mjs';
 import assert from 'node:assert/strict';
 import { readFileSync, readdirSync } from 'node:fs';
 import path from 'node:path';

@@ -3,7 +3,8 @@
 // driven by playwright-core): the picture crisp at the usual screen
 // scalings, a phone played with the touch buttons, offline play, the file
 // panel, and the messages before the start.
-import { test, before, after } from 'node:test';
+import { before, after } from 'node:test';
+import { test } from './order.mjs';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';

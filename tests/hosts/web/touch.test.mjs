@@ -4,7 +4,8 @@
 // the buttons work the menus, the phone's keyboard types into the program,
 // and no pointer hides the picture until a mouse is used. Then, with a
 // keyboard, which keys the page keeps from the browser where.
-import { test, before, after, afterEach } from 'node:test';
+import { before, after, afterEach } from 'node:test';
+import { test } from './order.mjs';
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { startServer, launchBrowser, folderText } from './server.mjs';
