@@ -37,4 +37,7 @@ build_tree build-asan -DBUILD_TESTING=ON -DTUMBLOX_SANITIZE=ON -DTUMBLOX_BENCH=O
 [ $web = yes ] || exit 0
 build_web_tree
 PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund
-PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 node --test tests/hosts/web/*.test.mjs
+# Each file's tests in an order of their own each time, so that none leans
+# on what another left behind; the seeds are printed, and
+# TUMBLOX_TEST_ORDER=SEED repeats one (tests/hosts/web/order.mjs).
+PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 TUMBLOX_TEST_ORDER=${TUMBLOX_TEST_ORDER:-shuffle} node --test tests/hosts/web/*.test.mjs

@@ -9,6 +9,7 @@
 // The tests are handed to node's runner together once the file has been
 // read, so that the order can be chosen among all of them.
 import { test as nodeTest } from 'node:test';
+import path from 'node:path';
 
 const queued = [];
 
@@ -35,7 +36,7 @@ function arranged(tests, order) {
   if (order === 'shuffle') seed = Math.floor(Math.random() * 2 ** 31);
   else if (/^[0-9]{1,9}$/.test(order)) seed = Number(order);
   else throw new Error(`TUMBLOX_TEST_ORDER is written, reverse, shuffle or a seed (a number), not '${order}'`);
-  console.log(`order: shuffled by seed ${seed} (TUMBLOX_TEST_ORDER=${seed} repeats it)`);
+  console.log(`order of ${path.basename(process.argv[1])}: shuffled by seed ${seed} (TUMBLOX_TEST_ORDER=${seed} repeats it)`);
   return shuffled(tests, seed);
 }
 
