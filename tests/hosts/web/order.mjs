@@ -22,6 +22,8 @@ export function test(...args) {
 function runInOrder(tests) {
   const order = process.env.TUMBLOX_TEST_ORDER || 'written';
   if (order === 'list') {
+    // Under node --test a list would pass for a run that ran nothing.
+    if (process.env.NODE_TEST_CONTEXT) throw new Error('TUMBLOX_TEST_ORDER=list lists a file run by node itself, not by node --test');
     // Before the file's hooks start a server or a browser for no test.
     process.stdout.write(tests.map(([name]) => `${name}\n`).join(''), () => process.exit(0));
     return;
