@@ -121,7 +121,7 @@ export function watchErrors(tab) {
   });
 }
 
-// A new tab of the same browser, in front.
+// A new tab of the test's browser profile, in front.
 export async function newTab() {
   const tab = await context.newPage();
   watchErrors(tab);
