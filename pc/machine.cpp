@@ -66,7 +66,10 @@ void reset(Host& host) {
     ignore_write_signals();
     release_claims();  // a new run of the program holds no file yet
     end_run();         // nor records or replays anything yet
+    // The run host's links are named before the reset onto it.
+    const ReplayRun::Links links = the_machine.replay.links;
     the_machine = Machine{};
+    the_machine.replay.links = links;
     the_machine.host = &host;
 }
 

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The whole state of the emulated PC: graphics adapter, keyboard controller
-// and BIOS buffer, mouse driver, sound card, game controllers, clock. One
-// struct, so a test starts from a machine fresh from power-on by assigning a
-// new one (see reset()). The devices' services stand above it and include it;
-// it includes none of them.
+// and BIOS buffer, mouse driver, sound card, game controllers, clock, and
+// where a recorded or replayed run stands. One struct, so a test starts from
+// a machine fresh from power-on by assigning a new one (see reset()). The
+// devices' services stand above it and include it; it includes none of them,
+// only the headers of their data.
 #pragma once
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 
 #include "pc/host.h"
 #include "pc/keyboard.h"
+#include "pc/replay_state.h"
 
 namespace pc {
 
@@ -223,6 +225,7 @@ struct Machine {
     int32_t last_tick_read = -1;
     int64_t tick_wake_us = 0;            // the program looks at the clock next then; 0: at every tick
     Host* host = nullptr;
+    ReplayRun replay;                    // replay.h
 };
 
 Machine& machine();

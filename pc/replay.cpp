@@ -225,41 +225,17 @@ std::optional<HostInput> input_of(const std::vector<std::string>& w) {
 
 // ---- the run ------------------------------------------------------------
 
-enum class Mode { plain, recording, replaying };
+using Mode = ReplayRun::Mode;
 
 class RunHost;
 
-struct Run {
-    Mode mode = Mode::plain;
-    Host* real = nullptr;
-    int fd = -1;                           // the recording
-    bool write_failed = false;
-    std::string path;                      // the recording's name
-    std::vector<HostInput> batch;          // recording: the inputs of the look under way
-    int64_t stamp_tick = -1;               // the tick of the last input noted
-    int stamp_order = 0;                   // and how many it had
-    Recording rec;                         // replaying
-    size_t next = 0;                       // the next input of rec
-    double speed = 1;
-    std::string home;                      // replaying: where it began, and its folder
-    std::string folder;
-    std::set<std::string> written;         // the files the run wrote, by the names it gave them
-    RunSummary summary = nullptr;
-    std::string final_line;
-    int escapes = 0;
-    int64_t first_escape_us = 0;
-    bool stopped = false;                  // the player stopped the replay
-    std::string stop_reason;
-    std::vector<uint8_t> final_screen;     // kept before the closing; empty: the screen at the end
-};
-
-Run run;
+ReplayRun& run() { return machine().replay; }
 
 // The files the run wrote, each name and its bytes as they are now, in name
 // order; one it wrote and then removed (a working file) counts for nothing.
 uint64_t written_files_hash() {
     uint64_t h = fnv1a(nullptr, 0);
-    for (const std::string& name : run.written) {
+    for (const std::string& name : run().written) {
         // A regular file only, opened without waiting: whatever took its name
         // since (a pipe, say) must not hold the end up.
         const auto bytes = read_small_file(name, largest_written_file);
@@ -272,16 +248,16 @@ uint64_t written_files_hash() {
 }
 
 void write_line(const std::string& line) {
-    if (run.fd < 0 || run.write_failed) return;
+    if (run().fd < 0 || run().write_failed) return;
     const std::string whole = line + "\n";
     size_t done = 0;
     // One write a line, so that a run cut short leaves whole lines only.
     while (done < whole.size()) {
-        const ssize_t n = ::write(run.fd, whole.data() + done, whole.size() - done);
+        const ssize_t n = ::write(run().fd, whole.data() + done, whole.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            run.write_failed = true;
-            std::fprintf(stderr, "tumblox: the recording %s could not be written: %s\n", run.path.c_str(),
+            run().write_failed = true;
+            std::fprintf(stderr, "tumblox: the recording %s could not be written: %s\n", run().path.c_str(),
                          std::strerror(errno));
             return;
         }
@@ -290,10 +266,10 @@ void write_line(const std::string& line) {
 }
 
 std::string stamp(uint64_t look, int64_t now_us) {
-    const int64_t us = now_us - run.rec.start_us;
+    const int64_t us = now_us - run().rec.start_us;
     const int64_t tick = tick_of(us);
-    if (tick != run.stamp_tick) run.stamp_tick = tick, run.stamp_order = 0;
-    return std::to_string(tick) + "." + std::to_string(++run.stamp_order) + " " + std::to_string(look) + " " +
+    if (tick != run().stamp_tick) run().stamp_tick = tick, run().stamp_order = 0;
+    return std::to_string(tick) + "." + std::to_string(++run().stamp_order) + " " + std::to_string(look) + " " +
            std::to_string(us);
 }
 
@@ -312,140 +288,139 @@ void apply_input(const HostInput& in, int64_t now_us) {
 // The player's input while a replay plays: Esc twice, or the window's close, stops it.
 void watch_player(const HostInput& in) {
     if (in.kind == HostInput::close) {
-        run.stopped = true;
-        run.stop_reason = "the window was closed";
+        run().stopped = true;
+        run().stop_reason = "the window was closed";
         return;
     }
     if (in.kind != HostInput::press || in.a != 0x01) return;
-    const int64_t now = run.real->now_us();
-    if (run.escapes == 0 || now - run.first_escape_us > esc_twice_us) {
-        run.escapes = 1;
-        run.first_escape_us = now;
+    const int64_t now = run().links.real->now_us();
+    if (run().escapes == 0 || now - run().first_escape_us > esc_twice_us) {
+        run().escapes = 1;
+        run().first_escape_us = now;
         return;
     }
-    run.stopped = true;
-    run.stop_reason = "Esc twice";
+    run().stopped = true;
+    run().stop_reason = "Esc twice";
 }
 
 class RunHost : public Host {
 public:
     void start(int64_t start_us) {
-        now_ = start_us;
-        looks_ = 0;
-        real_start_ = run.speed > 0 ? run.real->now_us() : 0;
+        run().now_us = start_us;
+        run().looks = 0;
+        run().real_start_us = run().speed > 0 ? run().links.real->now_us() : 0;
     }
-    uint64_t looks() const { return looks_; }
-    int64_t now() const { return now_; }
+    uint64_t looks() const { return run().looks; }
+    int64_t now() const { return run().now_us; }
 
-    bool open_video() override { return answer(run.real->open_video(), run.rec.video, "video"); }
-    void close_video() override { run.real->close_video(); }
-    bool has_mouse() override { return answer(run.real->has_mouse(), run.rec.mouse, "mouse"); }
-    bool open_audio() override { return answer(run.real->open_audio(), run.rec.sound, "sound"); }
-    int64_t now_us() override { return now_ += clock_step_us; }
-    int64_t event_time_us() override { return now_; }
+    bool open_video() override { return answer(run().links.real->open_video(), run().rec.video, "video"); }
+    void close_video() override { run().links.real->close_video(); }
+    bool has_mouse() override { return answer(run().links.real->has_mouse(), run().rec.mouse, "mouse"); }
+    bool open_audio() override { return answer(run().links.real->open_audio(), run().rec.sound, "sound"); }
+    int64_t now_us() override { return run().now_us += clock_step_us; }
+    int64_t event_time_us() override { return run().now_us; }
     void pump(int64_t timeout_us) override {
-        ++looks_;
-        const int64_t until = now_ + std::max<int64_t>(timeout_us, 0);
-        if (run.mode == Mode::recording) record_look(until);
+        ++run().looks;
+        const int64_t until = run().now_us + std::max<int64_t>(timeout_us, 0);
+        if (run().mode == Mode::recording) record_look(until);
         else replay_look(until);
     }
-    void present() override { run.real->present(); }
-    int audio_rate() override { return run.real->audio_rate(); }
-    int audio_buffer() override { return run.real->audio_buffer(); }
+    void present() override { run().links.real->present(); }
+    int audio_rate() override { return run().links.real->audio_rate(); }
+    int audio_buffer() override { return run().links.real->audio_buffer(); }
     // Played faster or slower, a sound is not worth hearing.
     bool audio_heard() override {
-        return (run.mode == Mode::recording || run.speed == 1) && run.real->audio_heard();
+        return (run().mode == Mode::recording || run().speed == 1) && run().links.real->audio_heard();
     }
-    void queue_audio(const float* samples, size_t count) override { run.real->queue_audio(samples, count); }
-    int64_t audio_pending_us() override { return run.real->audio_pending_us(); }
-    void drop_audio(size_t keep) override { run.real->drop_audio(keep); }
+    void queue_audio(const float* samples, size_t count) override { run().links.real->queue_audio(samples, count); }
+    int64_t audio_pending_us() override { return run().links.real->audio_pending_us(); }
+    void drop_audio(size_t keep) override { run().links.real->drop_audio(keep); }
     [[noreturn]] void halt(int code) override;
-    void stop_point(StopPoint p) override { run.real->stop_point(p); }
+    void stop_point(StopPoint p) override { run().links.real->stop_point(p); }
 
     // Ends the replay at once with this code, saying why.
     [[noreturn]] void finish(int code, const std::string& why);
 
 private:
     bool answer(bool real, const std::optional<bool>& recorded, const char* what) {
-        if (run.mode == Mode::replaying) return recorded.value_or(real);
+        if (run().mode == Mode::replaying) return recorded.value_or(real);
         write_line(std::string(what) + (real ? " 1" : " 0"));
         return real;
     }
 
     // The real clock on the run clock's scale.
     int64_t real_now() const {
-        return run.rec.start_us + static_cast<int64_t>(static_cast<double>(run.real->now_us() - real_start_) * run.speed);
+        const ReplayRun& r = run();
+        return r.rec.start_us + static_cast<int64_t>(static_cast<double>(r.links.real->now_us() - r.real_start_us) * r.speed);
     }
 
     // The real host's events of this look, noted and taken when it ends,
     // all at the run clock's time of their coming.
     void record_look(int64_t until) {
         for (;;) {
-            run.real->pump(std::max<int64_t>(0, until - real_now()));
-            if (!run.batch.empty()) {
-                now_ = std::clamp(real_now(), now_, until);
+            run().links.real->pump(std::max<int64_t>(0, until - real_now()));
+            if (!run().batch.empty()) {
+                run().now_us = std::clamp(real_now(), run().now_us, until);
                 break;
             }
             if (real_now() >= until) {
-                now_ = until;
+                run().now_us = until;
                 break;
             }
         }
-        std::vector<HostInput> batch = std::move(run.batch);
-        run.batch.clear();
+        std::vector<HostInput> batch = std::move(run().batch);
+        run().batch.clear();
         // Taking an input reads the clock (a key's repeat starts): the look's
         // inputs all came at its time.
-        const int64_t came = now_;
+        const int64_t came = run().now_us;
         for (size_t i = 0; i < batch.size(); ++i) {
             // Of moves in a row only the last can be seen: they come within one look.
             if (batch[i].kind == HostInput::move && i + 1 < batch.size() && batch[i + 1].kind == HostInput::move)
                 continue;
-            write_line(stamp(looks_, came) + " " + input_text(batch[i]));
+            write_line(stamp(run().looks, came) + " " + input_text(batch[i]));
             apply_input(batch[i], came);
         }
     }
 
     // The recorded inputs of this look, at their time; the real clock only paces.
     void replay_look(int64_t until) {
-        const auto& inputs = run.rec.inputs;
-        if (run.next < inputs.size() && inputs[run.next].look < looks_) went_another_way(inputs[run.next]);
-        const bool due = run.next < inputs.size() && inputs[run.next].look == looks_ &&
-                         inputs[run.next].in.kind != HostInput::signal;
+        const auto& inputs = run().rec.inputs;
+        if (run().next < inputs.size() && inputs[run().next].look < run().looks) went_another_way(inputs[run().next]);
+        const bool due = run().next < inputs.size() && inputs[run().next].look == run().looks &&
+                         inputs[run().next].in.kind != HostInput::signal;
         int64_t goal = until;
         if (due) {
-            goal = run.rec.start_us + inputs[run.next].us;
-            if (goal < now_ || goal > until) went_another_way(inputs[run.next]);
+            goal = run().rec.start_us + inputs[run().next].us;
+            if (goal < run().now_us || goal > until) went_another_way(inputs[run().next]);
         }
         pace(goal);
-        now_ = goal;
-        while (run.next < inputs.size() && inputs[run.next].look == looks_ &&
-               inputs[run.next].in.kind != HostInput::signal)
-            apply_input(inputs[run.next++].in, goal);
-        if (run.rec.end && looks_ > run.rec.end->look) went_another_way(*run.rec.end);
-        if (run.rec.cut && run.next == inputs.size() && (inputs.empty() || looks_ > inputs.back().look))
-            finish(replay_cut, "line " + std::to_string(run.rec.last_line) +
+        run().now_us = goal;
+        while (run().next < inputs.size() && inputs[run().next].look == run().looks &&
+               inputs[run().next].in.kind != HostInput::signal)
+            apply_input(inputs[run().next++].in, goal);
+        if (run().rec.end && run().looks > run().rec.end->look) went_another_way(*run().rec.end);
+        if (run().rec.cut && run().next == inputs.size() && (inputs.empty() || run().looks > inputs.back().look))
+            finish(replay_cut, "line " + std::to_string(run().rec.last_line) +
                                    ": the recording stops here, cut short; played up to tick " +
-                                   std::to_string(tick_of(now_ - run.rec.start_us)));
+                                   std::to_string(tick_of(run().now_us - run().rec.start_us)));
     }
 
     void pace(int64_t goal) {
-        if (run.speed <= 0) return;
+        if (run().speed <= 0) return;
         do {
-            run.real->pump(std::max<int64_t>(0, static_cast<int64_t>(static_cast<double>(goal - real_now()) / run.speed)));
-            if (run.stopped) finish(replay_stopped, "stopped by the player (" + run.stop_reason + ") at tick " +
-                                                        std::to_string(tick_of(now_ - run.rec.start_us)));
+            const int64_t left = static_cast<int64_t>(static_cast<double>(goal - real_now()) / run().speed);
+            run().links.real->pump(std::max<int64_t>(0, left));
+            if (run().stopped) finish(replay_stopped, "stopped by the player (" + run().stop_reason + ") at tick " +
+                                                        std::to_string(tick_of(run().now_us - run().rec.start_us)));
         } while (real_now() < goal);
     }
 
     [[noreturn]] void went_another_way(const Recording::Input& at) {
         finish(replay_refused, "line " + std::to_string(at.line) + ": the replay went another way at tick " +
-                                   std::to_string(tick_of(now_ - run.rec.start_us)) +
+                                   std::to_string(tick_of(run().now_us - run().rec.start_us)) +
                                    " (another build of the game, or other files)");
     }
 
-    int64_t now_ = 0;
-    int64_t real_start_ = 0;
-    uint64_t looks_ = 0;
 };
 
 RunHost the_run_host;
@@ -453,24 +428,23 @@ RunHost the_run_host;
 // A run over: what stays is the real host, the game's summary and, when
 // asked, the line the run ended with.
 void clear_run(bool keep_line) {
-    Run fresh;
-    fresh.real = run.real;
-    fresh.summary = run.summary;
-    if (keep_line) fresh.final_line = run.final_line;
-    run = std::move(fresh);
+    ReplayRun fresh;
+    fresh.links = run().links;
+    if (keep_line) fresh.final_line = run().final_line;
+    run() = std::move(fresh);
 }
 
 std::string summary_line() {
-    std::string line = run.summary ? run.summary() : std::string("score ? level ?");
-    const auto& screen = run.final_screen.empty() ? machine().gfx.screen : run.final_screen;
+    std::string line = run().links.summary ? run().links.summary() : std::string("score ? level ?");
+    const auto& screen = run().final_screen.empty() ? machine().gfx.screen : run().final_screen;
     line += " screen " + hex16(fnv1a(screen.data(), screen.size()));
     line += " files " + hex16(written_files_hash());
     return line;
 }
 
 void print_final_line() {
-    run.final_line = summary_line();
-    std::fprintf(stdout, "%s\n", run.final_line.c_str());
+    run().final_line = summary_line();
+    std::fprintf(stdout, "%s\n", run().final_line.c_str());
     std::fflush(stdout);
 }
 
@@ -497,12 +471,12 @@ bool remove_tree(const std::string& path) {
 }
 
 void leave_folder() {
-    if (run.folder.empty()) return;
+    if (run().folder.empty()) return;
     // Back where the replay began, if that is still there; the folder goes
     // by its name in any case.
-    [[maybe_unused]] const bool back = ::chdir(run.home.c_str()) == 0;
-    remove_tree(run.folder);
-    run.folder.clear();
+    [[maybe_unused]] const bool back = ::chdir(run().home.c_str()) == 0;
+    remove_tree(run().folder);
+    run().folder.clear();
 }
 
 // The folder for temporary files, as the system names it: TMPDIR, TMP,
@@ -534,28 +508,28 @@ void RunHost::finish(int code, const std::string& why) {
     print_final_line();
     std::fprintf(stderr, "replay: %s\n", why.c_str());
     leave_folder();
-    Host* real = run.real;
+    Host* real = run().links.real;
     clear_run(true);
     real->halt(code);
     __builtin_unreachable();  // every host's halt ends the program or throws
 }
 
 void RunHost::halt(int code) {
-    Host* real = run.real;
-    if (run.mode == Mode::recording) {
-        write_line(stamp(looks_, now_) + " end " + std::to_string(code));
-        if (run.fd >= 0) {
-            ::fsync(run.fd);
-            ::close(run.fd);
+    Host* real = run().links.real;
+    if (run().mode == Mode::recording) {
+        write_line(stamp(run().looks, run().now_us) + " end " + std::to_string(code));
+        if (run().fd >= 0) {
+            ::fsync(run().fd);
+            ::close(run().fd);
         }
         print_final_line();
         clear_run(true);
         real->halt(code);
         __builtin_unreachable();
     }
-    if (run.stopped) finish(replay_stopped, "stopped by the player (" + run.stop_reason + ")");
-    const auto& end = run.rec.end;
-    if (run.next == run.rec.inputs.size() && end && end->look == looks_ && end->in.a == code) {
+    if (run().stopped) finish(replay_stopped, "stopped by the player (" + run().stop_reason + ")");
+    const auto& end = run().rec.end;
+    if (run().next == run().rec.inputs.size() && end && end->look == run().looks && end->in.a == code) {
         print_final_line();
         leave_folder();
         clear_run(true);
@@ -563,13 +537,13 @@ void RunHost::halt(int code) {
         __builtin_unreachable();
     }
     // Cut after its last input: the run ends by itself there, as far as the file goes.
-    if (run.rec.cut && run.next == run.rec.inputs.size())
-        finish(replay_cut, "line " + std::to_string(run.rec.last_line) +
+    if (run().rec.cut && run().next == run().rec.inputs.size())
+        finish(replay_cut, "line " + std::to_string(run().rec.last_line) +
                                ": the recording stops here, cut short; the run ended (code " + std::to_string(code) +
-                               ") at tick " + std::to_string(tick_of(now_ - run.rec.start_us)));
-    const int line = run.next < run.rec.inputs.size() ? run.rec.inputs[run.next].line : run.rec.last_line;
+                               ") at tick " + std::to_string(tick_of(run().now_us - run().rec.start_us)));
+    const int line = run().next < run().rec.inputs.size() ? run().rec.inputs[run().next].line : run().rec.last_line;
     finish(replay_refused, "line " + std::to_string(line) + ": the replay went another way: the program ended (code " +
-                               std::to_string(code) + ") at tick " + std::to_string(tick_of(now_ - run.rec.start_us)));
+                               std::to_string(code) + ") at tick " + std::to_string(tick_of(run().now_us - run().rec.start_us)));
 }
 
 bool plain_name(const std::string& name, std::initializer_list<const char*> allowed) {
@@ -585,57 +559,57 @@ uint64_t fnv1a(const void* data, size_t size, uint64_t hash) {
 }
 
 void note_written(const std::string& path) {
-    if (run.mode != Mode::plain) run.written.insert(path);
+    if (run().mode != Mode::plain) run().written.insert(path);
 }
 
 void keep_final_screen() {
-    if (run.mode != Mode::plain) run.final_screen = machine().gfx.screen;
+    if (run().mode != Mode::plain) run().final_screen = machine().gfx.screen;
 }
 
-void set_run_summary(RunSummary summary) { run.summary = summary; }
+void set_run_summary(RunSummary summary) { run().links.summary = summary; }
 
-const std::string& final_line() { return run.final_line; }
+const std::string& final_line() { return run().final_line; }
 
 Host& run_host(Host& real) {
-    run.real = &real;
+    run().links.real = &real;
     return the_run_host;
 }
 
 void host_input(const HostInput& in) {
-    switch (run.mode) {
+    switch (run().mode) {
     case Mode::plain: apply_input(in, in.at_us); return;
-    case Mode::recording: run.batch.push_back(in); return;
+    case Mode::recording: run().batch.push_back(in); return;
     case Mode::replaying: watch_player(in); return;
     }
 }
 
 uint32_t run_seed(uint32_t from_clock) {
-    if (run.mode == Mode::replaying) return run.rec.seed.value_or(from_clock);
-    if (run.mode == Mode::recording) write_line("seed " + std::to_string(from_clock));
+    if (run().mode == Mode::replaying) return run().rec.seed.value_or(from_clock);
+    if (run().mode == Mode::recording) write_line("seed " + std::to_string(from_clock));
     return from_clock;
 }
 
 int replayed_signal() {
-    if (run.mode != Mode::replaying) return 0;
-    const auto& inputs = run.rec.inputs;
-    if (run.next >= inputs.size() || inputs[run.next].in.kind != HostInput::signal ||
-        inputs[run.next].look != the_run_host.looks())
+    if (run().mode != Mode::replaying) return 0;
+    const auto& inputs = run().rec.inputs;
+    if (run().next >= inputs.size() || inputs[run().next].in.kind != HostInput::signal ||
+        inputs[run().next].look != the_run_host.looks())
         return 0;
-    return inputs[run.next++].in.a;
+    return inputs[run().next++].in.a;
 }
 
 void record_signal(int sig) {
-    if (run.mode == Mode::replaying) {
-        run.stopped = true;
-        run.stop_reason = "signal " + std::to_string(sig);
+    if (run().mode == Mode::replaying) {
+        run().stopped = true;
+        run().stop_reason = "signal " + std::to_string(sig);
     }
-    if (run.mode != Mode::recording) return;
+    if (run().mode != Mode::recording) return;
     HostInput in{HostInput::signal, sig};
     write_line(stamp(the_run_host.looks(), the_run_host.now()) + " " + input_text(in));
 }
 
 void end_run() {
-    if (run.fd >= 0) ::close(run.fd);
+    if (run().fd >= 0) ::close(run().fd);
     leave_folder();
     clear_run(false);
 }
@@ -645,15 +619,15 @@ std::string start_recording(const std::string& path, const std::string& version,
     // A recording never replaces a file: the one there may be a good one.
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) return path + ": " + std::strerror(errno);
-    run.mode = Mode::recording;
-    run.fd = fd;
-    run.path = path;
-    run.rec.start_us = run.real->now_us();
-    the_run_host.start(run.rec.start_us);
+    run().mode = Mode::recording;
+    run().fd = fd;
+    run().path = path;
+    run().rec.start_us = run().links.real->now_us();
+    the_run_host.start(run().rec.start_us);
     machine().snd.clocked = true;
     write_line(std::string(magic) + std::to_string(format));
     write_line("version " + version);
-    write_line("started " + local_time_text(run.rec.start_us));
+    write_line("started " + local_time_text(run().rec.start_us));
     std::string opts = "options";
     for (const auto& o : options) opts += " " + escaped(o);
     write_line(opts);
@@ -663,7 +637,7 @@ std::string start_recording(const std::string& path, const std::string& version,
         if (auto bytes = read_small_file(name, largest_player_file))
             write_line(std::string("data ") + name + " " + std::to_string(bytes->size()) + " " +
                        hex16(fnv1a(bytes->data(), bytes->size())));
-    return run.write_failed ? path + ": cannot be written" : "";
+    return run().write_failed ? path + ": cannot be written" : "";
 }
 
 std::string start_replay(Recording recording, double speed) {
@@ -681,10 +655,10 @@ std::string start_replay(Recording recording, double speed) {
     const auto base = temp_folder();
     std::string tmpl = base ? *base + (base->back() == '/' ? "" : "/") + "tumblox-replay-XXXXXX" : "";
     if (!base || !::mkdtemp(tmpl.data())) return "no temporary folder to play in: " + std::string(std::strerror(errno));
-    run.home = *home;
-    run.folder = tmpl;
+    run().home = *home;
+    run().folder = tmpl;
     auto put = [](const std::string& name, const std::string& bytes) {
-        std::FILE* f = std::fopen((run.folder + "/" + name).c_str(), "wb");
+        std::FILE* f = std::fopen((run().folder + "/" + name).c_str(), "wb");
         if (!f) return false;
         const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
         return std::fclose(f) == 0 && written;
@@ -692,16 +666,16 @@ std::string start_replay(Recording recording, double speed) {
     bool ok = true;
     for (const auto& [name, bytes] : data) ok = put(name, bytes) && ok;
     for (const auto& f : recording.files) ok = put(f.name, f.bytes) && ok;
-    if (!ok || ::chdir(run.folder.c_str()) != 0) {
+    if (!ok || ::chdir(run().folder.c_str()) != 0) {
         leave_folder();
         return "the temporary folder " + tmpl + " could not be filled";
     }
-    run.mode = Mode::replaying;
-    run.rec = std::move(recording);
-    run.speed = speed;
+    run().mode = Mode::replaying;
+    run().rec = std::move(recording);
+    run().speed = speed;
     machine().snd.clocked = true;
-    machine().args = run.rec.options;
-    the_run_host.start(run.rec.start_us);
+    machine().args = run().rec.options;
+    the_run_host.start(run().rec.start_us);
     return "";
 }
 

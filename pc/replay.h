@@ -31,16 +31,9 @@
 #include <vector>
 
 #include "pc/host.h"
+#include "pc/replay_state.h"
 
 namespace pc {
-
-// One input from a host, as the machine takes it (input.h).
-struct HostInput {
-    enum Kind : uint8_t { press, text, release, move, button, close, signal } kind = press;
-    int a = 0, b = 0;   // press: scan, BIOS word (-1 none); text: character; release: scan;
-                        // move: x, y; button: button, down; signal: its number
-    int64_t at_us = 0;  // button: the host's time of it
-};
 
 // Every input a host hands to the machine passes here: a plain run takes it,
 // a recording notes it and takes it at the end of the look, a replay only
@@ -60,35 +53,6 @@ void take_mouse_button(int button, bool down, int64_t at_us);
 // the player stopped it (Esc twice, the window's close).
 constexpr int replay_refused = 1, replay_cut = 2, replay_stopped = 3;
 
-// What a replay file holds, read and checked whole before anything runs.
-struct Recording {
-    std::string version;
-    int64_t start_us = 0;
-    std::vector<std::string> options;
-    struct File {
-        std::string name, bytes;
-    };
-    std::vector<File> files;
-    struct Data {
-        std::string name;
-        uint64_t size = 0, hash = 0;
-        int line = 0;
-    };
-    std::vector<Data> data;
-    std::optional<bool> video, mouse, sound;
-    std::optional<uint32_t> seed;
-    struct Input {
-        uint64_t look = 0;
-        int64_t us = 0;  // since the start
-        HostInput in;
-        int line = 0;
-    };
-    std::vector<Input> inputs;
-    std::optional<Input> end;  // its in.a: the exit code
-    int last_line = 0;      // the last whole line read
-    bool cut = false;       // no end line: a run that was cut short (a crash, a power cut)
-};
-
 // Reads a replay file: the recording, or the message that says what is
 // wrong with it ("line 27: ...").
 struct ReadResult {
@@ -102,7 +66,6 @@ uint64_t fnv1a(const void* data, size_t size, uint64_t hash = 0xcbf29ce484222325
 
 // The game's line for the end of a run ("score 1234 level 3"), asked as the
 // program ends; the run adds the hashes of the screen and of the files written.
-using RunSummary = std::string (*)();
 void set_run_summary(RunSummary summary);
 
 // Starts recording into path, a file that must not exist yet, with the
