@@ -244,35 +244,23 @@ bool ReplacingFile::commit_unsynced() {
 
 namespace {
 
-// A lock this copy holds: a claimed file's, or that of a file whose second
-// name stands under a temporary one until rename_over.
-struct Held {
-    std::string path;
-    int fd;
-    bool temporary;
-};
+FileLocks& locks() { return machine().locks; }
 
-struct Locks {
-    std::vector<Held> held{};
-};
-
-Locks locks;
-
-std::vector<Held>::iterator held_at(const std::string& path) {
-    return std::find_if(locks.held.begin(), locks.held.end(), [&](const Held& h) { return h.path == path; });
+std::vector<FileLock>::iterator held_at(const std::string& path) {
+    return std::find_if(locks().held.begin(), locks().held.end(), [&](const FileLock& h) { return h.path == path; });
 }
 
 // The name temp was renamed to (or removed): its lock follows the file, or
 // ends with the temporary name.
 void renamed(const std::string& temp, const std::string& to, bool done) {
     auto it = held_at(temp);
-    if (it == locks.held.end()) return;
+    if (it == locks().held.end()) return;
     if (done && !it->temporary) {
         it->path = to;
         return;
     }
     ::close(it->fd);
-    locks.held.erase(it);
+    locks().held.erase(it);
 }
 
 }  // namespace
@@ -290,15 +278,15 @@ FolderTurn::~FolderTurn() {
 
 void release_file(const std::string& path) {
     auto it = held_at(path);
-    if (it == locks.held.end()) return;
+    if (it == locks().held.end()) return;
     ::close(it->fd);
-    locks.held.erase(it);
+    locks().held.erase(it);
 }
 
 
 Claim claim_file(const std::string& path, bool create) {
     auto held = held_at(path);
-    if (held != locks.held.end() && same_file(held->fd, path)) return Claim::taken;
+    if (held != locks().held.end() && same_file(held->fd, path)) return Claim::taken;
     release_file(path);  // what it named was removed or replaced meanwhile
     for (int tries = 0; tries < 8; ++tries) {
         int fd = open_to_lock(path);
@@ -321,7 +309,7 @@ Claim claim_file(const std::string& path, bool create) {
             return Claim::elsewhere;
         }
         if (same_file(fd, path)) {
-            locks.held.push_back({path, fd, false});
+            locks().held.push_back({path, fd, false});
             return Claim::taken;
         }
         ::close(fd);  // renamed or removed before the lock: look again
@@ -339,8 +327,8 @@ void erase_unclaimed(const std::string& path) {
 }
 
 void release_claims() {
-    for (const Held& h : locks.held) ::close(h.fd);
-    locks.held.clear();
+    for (const FileLock& h : locks().held) ::close(h.fd);
+    locks().held.clear();
 }
 
 namespace {
@@ -361,7 +349,7 @@ std::optional<std::string> temp_link(const std::string& from, const fs::path& pa
         if (hold >= 0) ::close(hold);
         return std::nullopt;
     }
-    if (hold >= 0) locks.held.push_back({temp, hold, true});
+    if (hold >= 0) locks().held.push_back({temp, hold, true});
     return temp;
 }
 

@@ -197,6 +197,20 @@ struct Gamepad {
     PadHeld held[8];  // more pads than that share nothing: their buttons are ignored
 };
 
+// A lock this copy holds on one of the player's files (files.h): a claimed
+// file's, or that of a file whose second name stands under a temporary one
+// until rename_over. Its descriptors are closed by release_claims() before
+// a power-on drops them.
+struct FileLock {
+    std::string path;
+    int fd = -1;
+    bool temporary = false;
+};
+
+struct FileLocks {
+    std::vector<FileLock> held{};
+};
+
 struct Machine {
     Graphics gfx;
     Keyboard kbd;
@@ -225,6 +239,7 @@ struct Machine {
     int32_t last_tick_read = -1;
     int64_t tick_wake_us = 0;            // the program looks at the clock next then; 0: at every tick
     Host* host = nullptr;
+    FileLocks locks;                     // files.h
     ReplayRun replay;                    // replay.h
 };
 

@@ -45,7 +45,7 @@ int64_t tick_of(int64_t us) {
 // ---- text of the file -------------------------------------------------
 
 std::string escaped(std::string_view bytes) {
-    static const char* hex = "0123456789ABCDEF";
+    constexpr const char* hex = "0123456789ABCDEF";
     std::string out;
     for (unsigned char c : bytes) {
         if (c > ' ' && c < 0x7F && c != '%') {
