@@ -37,7 +37,7 @@ int64_t tick_begins_us(int64_t now, int32_t ahead) {
 
 int32_t bios_ticks() {
     Machine& m = machine();
-    int32_t t = ticks_at(since_midnight(m.host->now_us()));
+    int32_t t = ticks_at(since_midnight(at_once::now_us()));
     bool changed = t != m.last_tick_read;
     m.last_tick_read = t;
     poll_point(changed);
@@ -48,7 +48,7 @@ int64_t next_tick_us(int64_t now) { return tick_begins_us(now, 1); }
 
 void wake_for_tick(int32_t tick) {
     Machine& m = machine();
-    const int64_t now = m.host->now_us();
+    const int64_t now = at_once::now_us();
     const int64_t ahead = std::max<int64_t>(1, int64_t{tick} - ticks_at(since_midnight(now)));
     const int64_t at = tick_begins_us(now, static_cast<int32_t>(std::min<int64_t>(ahead, INT32_MAX)));
     if (m.tick_wake_us == 0 || at < m.tick_wake_us) m.tick_wake_us = at;
@@ -62,11 +62,11 @@ void delay_ms(unsigned ms) {
         speaker_tone_for(ms);  // the tone takes the time, as a sound does
         return;
     }
-    wait_until(m.host->now_us() + int64_t{ms} * 1000);
+    wait_until(at_once::now_us() + int64_t{ms} * 1000);
 }
 
 Date get_date() {
-    int64_t days = machine().host->now_us() / us_per_day;
+    int64_t days = at_once::now_us() / us_per_day;
     // Civil date from days since 1970-01-01 (Howard Hinnant's algorithm).
     int64_t z = days + 719468;
     int64_t era = (z >= 0 ? z : z - 146096) / 146097;

@@ -14,6 +14,9 @@
 
 namespace pc {
 
+// Only pump and halt may wait (on the page they yield to the browser); every
+// other call answers at once, and the page's build relies on it (at_once in
+// machine.h).
 class Host {
 public:
     virtual ~Host() = default;

@@ -26,7 +26,7 @@ void start_repeat(int scan, int word) {
     Keyboard& k = machine().kbd;
     k.held_scan = scan;
     k.held_word = word;
-    k.next_repeat_us = machine().host->now_us() + repeat_delay_us(k.delay_code);
+    k.next_repeat_us = at_once::now_us() + repeat_delay_us(k.delay_code);
 }
 
 }  // namespace

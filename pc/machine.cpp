@@ -73,4 +73,17 @@ void reset(Host& host) {
     the_machine.host = &host;
 }
 
+namespace at_once {
+int64_t now_us() { return the_machine.host->now_us(); }
+int64_t event_time_us() { return the_machine.host->event_time_us(); }
+void present() { the_machine.host->present(); }
+int audio_rate() { return the_machine.host->audio_rate(); }
+int audio_buffer() { return the_machine.host->audio_buffer(); }
+bool audio_heard() { return the_machine.host->audio_heard(); }
+void queue_audio(const float* samples, size_t count) { the_machine.host->queue_audio(samples, count); }
+int64_t audio_pending_us() { return the_machine.host->audio_pending_us(); }
+void drop_audio(size_t keep) { the_machine.host->drop_audio(keep); }
+bool audio_wakes() { return the_machine.host->audio_wakes(); }
+}  // namespace at_once
+
 }  // namespace pc

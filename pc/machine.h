@@ -248,4 +248,22 @@ Machine& machine();
 // Power-on: a fresh machine driven by host.
 void reset(Host& host);
 
+// The host's calls that answer at once and never wait. The page's
+// instrumentation for the waits takes every call through the host for one
+// that may wait, and would make ready to wait every function that reads the
+// clock, shows the screen or feeds the sound; it is told that none of these
+// does (hosts/web/CMakeLists.txt). Only pump and halt wait.
+namespace at_once {
+int64_t now_us();
+int64_t event_time_us();
+void present();
+int audio_rate();
+int audio_buffer();
+bool audio_heard();
+void queue_audio(const float* samples, size_t count);
+int64_t audio_pending_us();
+void drop_audio(size_t keep);
+bool audio_wakes();
+}  // namespace at_once
+
 }  // namespace pc

@@ -43,7 +43,7 @@ void each_first_due(Fn fn) {
     }
 }
 
-void apply_due() { apply_mouse_transitions(machine().host->now_us()); }
+void apply_due() { apply_mouse_transitions(at_once::now_us()); }
 
 }  // namespace
 
@@ -143,7 +143,7 @@ void mouse_move(int x, int y) { host_input({HostInput::move, x, y}); }
 
 void mouse_button(int button, bool down, int64_t at_us) { host_input({HostInput::button, button, down, at_us}); }
 
-void mouse_button(int button, bool down) { mouse_button(button, down, machine().host->event_time_us()); }
+void mouse_button(int button, bool down) { mouse_button(button, down, at_once::event_time_us()); }
 
 void request_close() { host_input({HostInput::close}); }
 

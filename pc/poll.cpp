@@ -26,12 +26,12 @@ void present_now() {
     Machine& m = the_machine;
     if (m.display_lost || (!m.screen_dirty && !m.pointer_dirty)) return;
     if (m.gfx.graphics_mode) {
-        m.host->present();
+        at_once::present();
         m.frame_shown = true;
     }
     m.screen_dirty = m.pointer_dirty = false;
     m.damage.clear();
-    m.last_present_us = m.host->now_us();
+    m.last_present_us = at_once::now_us();
 }
 
 namespace {
@@ -85,17 +85,17 @@ bool input_arrived(int64_t now) {
 
 }  // namespace
 
-void present_when_due() { present_if_due(the_machine.host->now_us()); }
+void present_when_due() { present_if_due(at_once::now_us()); }
 
 void poll_point(bool found) {
     Machine& m = the_machine;
     check_signals();
-    int64_t now = m.host->now_us();
+    int64_t now = at_once::now_us();
     present_if_due(now);
     if (input_arrived(now) || found) {
         m.empty_polls = 0;
         m.host->pump(0);
-        repeat_keys(m.host->now_us());
+        repeat_keys(at_once::now_us());
         return;
     }
     if (++m.empty_polls < polls_before_sleep) {
@@ -105,7 +105,7 @@ void poll_point(bool found) {
         first_frame_at_pause();
         m.host->pump(next_deadline(now) - now);
     }
-    repeat_keys(m.host->now_us());
+    repeat_keys(at_once::now_us());
 }
 
 void wait_until(int64_t when_us) {
@@ -121,7 +121,7 @@ void wait_until(int64_t when_us, const bool& done) {
     if (present_due() <= when_us) present_now();
     for (;;) {
         check_signals();
-        int64_t now = m.host->now_us();
+        int64_t now = at_once::now_us();
         present_if_due(now);
         repeat_keys(now);
         if (now >= when_us) break;

@@ -97,8 +97,8 @@ int device_rate() {
     Machine& m = machine();
     Sound& s = m.snd;
     if (s.rate <= 0) {
-        s.rate = m.host->audio_rate();
-        s.buffer = std::max(1, m.host->audio_buffer());
+        s.rate = at_once::audio_rate();
+        s.buffer = std::max(1, at_once::audio_buffer());
         std::erase_if(s.rendered, [&](const RenderedSound& r) { return r.rate != s.rate; });
     }
     return s.rate;
@@ -107,7 +107,7 @@ int device_rate() {
 // Somebody hears or records what is rendered.
 bool audible() {
     Machine& m = machine();
-    return m.snd.card && m.host->audio_heard();
+    return m.snd.card && at_once::audio_heard();
 }
 
 int64_t samples_us(size_t n) { return static_cast<int64_t>(n) * 1'000'000 / device_rate(); }
@@ -129,8 +129,8 @@ size_t piece_samples() { return static_cast<size_t>(machine().snd.buffer) / 2; }
 void give_up_on_device() {
     Machine& m = machine();
     Sound& s = m.snd;
-    m.host->drop_audio(static_cast<size_t>(s.buffer));
-    s.stalled_pending_us = m.host->audio_pending_us();
+    at_once::drop_audio(static_cast<size_t>(s.buffer));
+    s.stalled_pending_us = at_once::audio_pending_us();
     s.silent = true;
     s.staged.clear();
     s.staged_from = 0;
@@ -145,9 +145,9 @@ bool wait_for_room() {
     const int64_t ahead_us = samples_us(ahead_samples());
     for (;;) {
         s.device_took = false;
-        const int64_t pending = m.host->audio_pending_us();
+        const int64_t pending = at_once::audio_pending_us();
         if (pending < ahead_us) return true;
-        const int64_t now = m.host->now_us();
+        const int64_t now = at_once::now_us();
         const int64_t deadline = s.start_us + s.lead_us + s.own_us + samples_us(static_cast<size_t>(s.buffer));
         if (now >= deadline) {
             give_up_on_device();
@@ -158,7 +158,7 @@ bool wait_for_room() {
         // after the queue would have fallen below the lead should a wake be
         // lost; any other is looked at when it would have, or a little later.
         const int64_t to_lead = pending - ahead_us;
-        if (m.host->audio_wakes())
+        if (at_once::audio_wakes())
             wait_until(std::min(deadline, now + to_lead + samples_us(static_cast<size_t>(s.buffer))), s.device_took);
         else
             wait_until(std::min(deadline, now + std::max<int64_t>(to_lead + 1, 1000)));
@@ -174,14 +174,14 @@ void feed(bool ending) {
     Sound& s = m.snd;
     while (!s.silent && s.staged_from < s.staged.size()) {
         const size_t left = s.staged.size() - s.staged_from;
-        size_t pending = us_samples(m.host->audio_pending_us());
+        size_t pending = us_samples(at_once::audio_pending_us());
         if (pending >= ahead_samples()) {
             if (!wait_for_room()) break;
-            pending = us_samples(m.host->audio_pending_us());
+            pending = us_samples(at_once::audio_pending_us());
         }
         if (!ending && pending + left < ahead_samples()) return;
         const size_t n = std::min(left, ahead_samples() + piece_samples() - std::min(pending, ahead_samples()));
-        m.host->queue_audio(s.staged.data() + s.staged_from, n);
+        at_once::queue_audio(s.staged.data() + s.staged_from, n);
         s.staged_from += n;
     }
     s.staged.clear();
@@ -196,11 +196,11 @@ void begin_sound() {
     // Asked first: a resting device opens now, and its opening is not the
     // sound's time.
     s.silent = !audible();
-    s.start_us = m.host->now_us();
+    s.start_us = at_once::now_us();
     s.own_us = 0;
     if (s.silent || s.clocked) return;
     device_rate();
-    s.lead_us = m.host->audio_pending_us();
+    s.lead_us = at_once::audio_pending_us();
     // Still stopped: what it held then it holds now. An empty queue shows
     // nothing either way (a resting device, say), so the device is tried.
     if (s.stalled_pending_us > 0 && s.lead_us == s.stalled_pending_us) s.silent = true;
@@ -214,7 +214,7 @@ void play(std::span<const float> wave, int64_t own_us) {
     begin_sound();
     s.own_us += own_us;
     if (s.clocked) {
-        if (!s.silent && !wave.empty()) machine().host->queue_audio(wave.data(), wave.size());
+        if (!s.silent && !wave.empty()) at_once::queue_audio(wave.data(), wave.size());
         wait_until(s.start_us + s.own_us);
         return;
     }

@@ -18,7 +18,7 @@
 namespace hosts {
 using namespace pc;
 
-class WebHost : public Host {
+class WebHost final : public Host {
 public:
     WebHost();
 
