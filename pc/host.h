@@ -48,6 +48,12 @@ public:
     // Shows the framebuffer (machine().screen) through the palette and the DAC,
     // with the mouse pointer drawn over it when it is visible.
     virtual void present() = 0;
+    // True when a frame that falls due while the machine sleeps is shown as
+    // the sleep begins, instead of waking the machine for it: a host on the
+    // real clock, where each wake-up costs the computer. A host whose looks
+    // are counted (a recording's or a replay's, a script's) has one look for
+    // each frame that falls due, as the inputs it hands on are tied to them.
+    virtual bool frame_before_sleep() { return false; }
 
     // The audio device's own rate, samples a second (44,100 or 48,000 as a
     // rule). The machine renders every sound at it, so the host hands the

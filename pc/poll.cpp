@@ -57,15 +57,29 @@ int64_t present_due() {
 
 // The earliest moment at which a sleeping poll loop could see a change
 // without new input: the next clock tick (or the tick it waits for), a key
-// repeat, a due present.
-int64_t next_deadline(int64_t now) {
+// repeat, a mouse transition.
+int64_t next_change(int64_t now) {
     Machine& m = the_machine;
     // The next tick, or the one the program said it looks at next.
-    const int64_t tick = std::max(next_tick_us(now), m.tick_wake_us);
-    int64_t when = std::min(tick, present_due());
+    int64_t when = std::max(next_tick_us(now), m.tick_wake_us);
     if (m.kbd.held_scan >= 0 && m.kbd.held_word >= 0) when = std::min(when, m.kbd.next_repeat_us);
-    when = std::min(when, next_mouse_transition_us(now));
-    return std::max(when, now);
+    return std::min(when, next_mouse_transition_us(now));
+}
+
+// How long a sleeping poll loop sleeps: until the next change, or a frame
+// that falls due before it. The loop found nothing to do, so what it drew is
+// what it shows until then: where the host asks for it, that frame is shown
+// as the sleep begins, sooner than its time, and the sleep goes on to the
+// change. The pointer alone keeps to 60 frames a second, as a moving mouse
+// sends more events than that.
+int64_t sleep_for(int64_t now) {
+    Machine& m = the_machine;
+    const int64_t change = next_change(now);
+    if (m.screen_dirty && present_due() < change && m.host->frame_before_sleep()) {
+        present_now();
+        now = m.host->now_us();  // the sleep ends at the change, not the frame's time later
+    }
+    return std::max(std::min(change, present_due()), now) - now;
 }
 
 // Input the program could read now and could not at the previous poll: a
@@ -103,7 +117,7 @@ void poll_point(bool found) {
     } else {
         m.empty_polls = 0;
         first_frame_at_pause();
-        m.host->pump(next_deadline(now) - now);
+        m.host->pump(sleep_for(now));
     }
     repeat_keys(at_once::now_us());
 }

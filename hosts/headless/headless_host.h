@@ -35,6 +35,9 @@ public:
     int buffer = 2048;    // the samples it takes at a time
     bool record = true;   // it records what it takes; without, nobody hears the sound
     int64_t clock_step_us = 20;
+    // Frames due within a sleep shown as it begins, as the window shows them
+    // (off: one look for each, as a recording or a script counts them).
+    bool frames_before_sleep = false;
 
     HeadlessHost();
     // Fresh power-on of the machine, driven by this host.
@@ -94,6 +97,7 @@ public:
     int64_t event_time_us() override { return delivering_ ? event_time_ : now_; }
     void pump(int64_t timeout_us) override;
     void present() override;
+    bool frame_before_sleep() override { return frames_before_sleep; }
     int audio_rate() override { return rate; }
     int audio_buffer() override { return buffer; }
     bool audio_heard() override { return record; }

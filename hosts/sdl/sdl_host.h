@@ -53,6 +53,7 @@ public:
     int64_t now_us() override;
     void pump(int64_t timeout_us) override;
     void present() override;
+    bool frame_before_sleep() override { return true; }  // each wake-up costs the computer
 
     int audio_rate() override;
     int audio_buffer() override;

@@ -113,6 +113,46 @@ TEST_F(Rig, aWaitShowsTheFrameDueWithinItAtItsStartAndSleepsThrough) {
     EXPECT_GE(host.time_us(), start + 30'000);
 }
 
+// A poll loop that waits for the next tick with a changed screen: a host on
+// the real clock has the frame shown as the sleep begins and sleeps on to
+// the tick; one that counts its looks, and the pointer alone, keep the
+// frame's own time and a wake-up for it.
+TEST_F(Rig, aPollLoopShowsTheFrameDueWithinItsSleepAsItBeginsWhereTheHostAsks) {
+    struct Case {
+        const char* what;
+        bool host_asks, pointer_only, early;
+    };
+    const Case cases[] = {
+        {"a drawing, the host asks", true, false, true},
+        {"a drawing, the host counts its looks", false, false, false},
+        {"the pointer alone, the host asks", true, true, false},
+    };
+    start_toolkit();
+    if (machine().mouse.counter < 0) mouse_show();
+    int x = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.frames_before_sleep = c.host_asks;
+        const int32_t t0 = bios_ticks();
+        while (bios_ticks() == t0) {
+        }
+        putpixel(x, 10, 4);  // at a tick's start: the next is 55 ms away, the frame due in 17
+        present_now();
+        const int64_t shown = machine().last_present_us;
+        if (c.pointer_only) mouse_move(300 + x, 200);
+        else putpixel(++x, 10, 4);
+        const int presents = host.presents(), sleeps = host.sleeps();
+        const int32_t t = bios_ticks();
+        while (bios_ticks() == t) {
+        }
+        EXPECT_EQ(host.presents(), presents + 1);
+        EXPECT_EQ(machine().last_present_us - shown < 16'000, c.early) << "shown as the sleep began";
+        EXPECT_EQ(host.sleeps() - sleeps, c.early ? 1 : 2) << "a sleep to the tick, and one to the frame";
+        EXPECT_EQ(bios_ticks(), t + 1) << "the tick comes at its time";
+        ++x;
+    }
+}
+
 TEST(Damage, changesFarApartStayApartAndNearOnesJoin) {
     Damage d;
     d.add(10, 10, 10, 10);    // the blanker's new dot

@@ -196,6 +196,22 @@ TEST_P(KeptReplay, replaysHeadlessToItsKeptLine) {
     EXPECT_EQ(replayed.line, kept_line(GetParam().name));
 }
 
+// The window shows a frame due within a sleep as the sleep begins; a run it
+// records or replays keeps the looks of every other host, so the kept
+// recordings come out the same on it.
+TEST_P(KeptReplay, recordsAndReplaysAsBeforeOnAHostThatShowsFramesBeforeItSleeps) {
+    host.frames_before_sleep = true;
+    const Ended replayed = replay((kept / (std::string(GetParam().name) + ".tbr")).string());
+    EXPECT_EQ(replayed.code, 0) << replayed.err;
+    EXPECT_EQ(replayed.line, kept_line(GetParam().name));
+    // Recorded afresh after it (the replay leaves the player's files as they were).
+    switch_on();
+    (this->*GetParam().script)();
+    const Ended recorded = record("run.tbr");
+    ASSERT_EQ(recorded.code, 0) << recorded.err;
+    EXPECT_EQ(recorded.line, kept_line(GetParam().name));
+}
+
 INSTANTIATE_TEST_SUITE_P(Runs, KeptReplay, testing::ValuesIn(scripted),
                          [](const auto& info) { return std::string(info.param.name); });
 
