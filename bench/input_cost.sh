@@ -177,7 +177,7 @@ fresh_game
 xdotool key ctrl+s
 sleep 1
 watched "the blanker" "$pid" sleep "$seconds"
-awk -v s="$seconds" '/^frames:/ {printf "the blanker: %.1f frames a second\n", $2 / s}' frames.txt
+awk -v s="$seconds" '/^frames:/ {printf "the blanker: %.1f frames a second over %d s\n", $2 / s, s}' frames.txt
 
 fresh_game
 xdotool key Escape F1

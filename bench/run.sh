@@ -262,8 +262,13 @@ def input_cost_rows():
     state("under keys: the editor, 10 a second typed", "the editor, 10 keys a second typed")
     share, wakes = share_and_wakes(keys, "the blanker")
     frames = number(r"the blanker: ([\d.]+) frames a second", keys)
+    # The frames are counted at the X server and the wake-ups in the program,
+    # over two spans of the same length that start a moment apart: a frame
+    # whose wake-up falls in one span and its picture in the other is one
+    # wake-up over, not a second wake a frame.
+    span = number(r"the blanker: [\d.]+ frames a second over (\d+) s", keys)
     add("the blanker, wake-ups a frame", "%.2f (%.1f a second, %.1f frames)" % (wakes / frames, wakes, frames),
-        "<= 1", met=wakes <= frames)
+        "<= 1", met=round(wakes * span) <= round(frames * span) + 1)
     add("the blanker, share of a core", "%.2f %%" % share, "<= 0.5 %", met=share <= 0.5)
 
     def latency(what):
