@@ -6,7 +6,10 @@
 #include <emscripten.h>
 
 // A wait without a deadline: the promise is kept for an event to settle.
+// (Its body is JavaScript, which the C++ layout would break.)
+// clang-format off
 EM_ASYNC_JS(void, wait_for_event, (), { await new Promise(resolve => { Module.wake = resolve; }); });
+// clang-format on
 
 int main() {
     for (;;) wait_for_event();

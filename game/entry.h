@@ -30,12 +30,15 @@ struct Panel {
     bool keep_image;   // the saved background is kept (the others are never needed)
 };
 
+// The playground holds the board and a frame around it.
+constexpr int playground_width = spix * smax + 19, playground_height = zpix * zmax + 35;
+
 constexpr std::array<Panel, 5> panels{{
     {"Score", xpre, 308, 150, 70, 8, false},
     {"Level", xpre, 393, 150, 70, 8, false},
     {"Preview", xpre, ymin - 22, 150, 150, 8, false},
     {"Experts", xhig, ymin - 22, 220, 435, 8, false},
-    {"Playground", xmin - 6, ymin - 22, spix * smax + 19, zpix * zmax + 35, 3, true},
+    {"Playground", xmin - 6, ymin - 22, playground_width, playground_height, 3, true},
 }};
 
 // Everything up to the first game: the memory check, the screen, the

@@ -22,7 +22,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE int tumblox_unsaved_work() { return pc::unsaved_
 // kept now, and the game pauses.
 extern "C" EMSCRIPTEN_KEEPALIVE void tumblox_put_away() { pc::put_away(); }
 
-// The page's side of the host lives in host.js (Module.host).
+// The page's side of the host lives in host.js (Module.host). The bodies
+// are JavaScript, which the C++ layout would break.
+// clang-format off
 EM_JS(double, host_local_start_us, (), { return Module.host.localStartUs(); });
 EM_JS(double, host_test_clock_us, (), { return Module.host.testClockUs(); });
 EM_JS(double, host_steady_ms, (), { return performance.now(); });
@@ -45,6 +47,7 @@ EM_JS(int, host_mouse_seen, (), { return Module.host.mouseSeen() ? 1 : 0; });
 EM_JS(void, host_key_use, (int use), { Module.host.keyUse(use); });
 EM_ASYNC_JS(int, host_wait, (double timeout_ms), { return await Module.host.wait(timeout_ms) ? 1 : 0; });
 EM_ASYNC_JS(void, host_close, (int code), { await Module.host.close(code); });
+// clang-format on
 
 namespace hosts {
 using namespace pc;
