@@ -11,8 +11,8 @@
 #include <string>
 
 #include "bench/pace.h"
-#include "pc/dos.h"
 #include "hosts/headless/headless_host.h"
+#include "pc/dos.h"
 #include "toolkit/controls/slider.h"
 #include "toolkit/editor/editor.h"
 #include "toolkit/screen/input.h"

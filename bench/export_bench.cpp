@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "pc/graph.h"
-#include "pc/dos.h"
 #include "hosts/headless/headless_host.h"
+#include "pc/dos.h"
+#include "pc/graph.h"
 #include "pc/machine.h"
 #include "toolkit/export/hardcopy.h"
 #include "toolkit/export/pcx.h"

@@ -21,8 +21,8 @@
 #include "game/menus.h"
 #include "game/sound.h"
 #include "game/state.h"
-#include "pc/dos.h"
 #include "hosts/headless/headless_host.h"
+#include "pc/dos.h"
 #include "pc/input.h"
 #include "pc/machine.h"
 #include "toolkit/controls/menu.h"
@@ -86,8 +86,7 @@ void BM_RandomSession(benchmark::State& state) {
         const double cpu_start = cpu_seconds();
         try {
             game::entry();
-        } catch (const hosts::Halted&) {
-        }
+        } catch (const hosts::Halted&) {}
         double real_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - real_start).count();
         state.counters["cpu_s"] = cpu_seconds() - cpu_start;
         double virtual_s = (host.time_us() - virtual_start) / 1e6;

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "bench/pace.h"
-#include "pc/graph.h"
-#include "pc/dos.h"
 #include "hosts/headless/headless_host.h"
-#include "pc/machine.h"
 #include "hosts/sdl/sdl_host.h"
+#include "pc/dos.h"
+#include "pc/graph.h"
+#include "pc/machine.h"
 #include "toolkit/screen/startup.h"
 
 namespace {

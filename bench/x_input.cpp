@@ -35,8 +35,8 @@
 // proportional share of what it maps, the libraries shared with other
 // programs divided among them), one second after the first picture, and ends
 // the program; watch prints "frames: N" and "pixels: P".
-#include <X11/Xlib.h>
 #include <X11/XKBlib.h>
+#include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xdamage.h>
@@ -63,9 +63,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double ms_since(Clock::time_point t) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
-}
+double ms_since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
 
 void sleep_ms(double ms) { std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(ms)); }
 
@@ -189,8 +187,8 @@ int report_key_to_frame(const std::vector<double>& figures, int count) {
         std::printf("key to frame: no frame\n");
         return 1;
     }
-    std::printf("key to frame: median %.2f ms, 90th percentile %.2f ms (%zu keys, %d sent)\n",
-                percentile(figures, 0.5), percentile(figures, 0.9), figures.size(), count);
+    std::printf("key to frame: median %.2f ms, 90th percentile %.2f ms (%zu keys, %d sent)\n", percentile(figures, 0.5),
+                percentile(figures, 0.9), figures.size(), count);
     return 0;
 }
 
@@ -443,15 +441,21 @@ int main(int argc, char** argv) {
         if (argc < 5) return 2;
         return tally(argv);
     }
-    const int needs = what == "stream" ? 6 : what == "hold" ? 4 : what == "latency" ? 5 : what == "start" ? 4 : what == "watch" ? 4 : what == "moved" ? 6 : 99;
+    const int needs = what == "stream"    ? 6
+                      : what == "hold"    ? 4
+                      : what == "latency" ? 5
+                      : what == "start"   ? 4
+                      : what == "watch"   ? 4
+                      : what == "moved"   ? 6
+                                          : 99;
     if (argc < needs) {
         std::fprintf(stderr, "usage: x_input stream|hold|latency|start|watch|moved|tally ... (see the source)\n");
         return 2;
     }
     Display* d = XOpenDisplay(nullptr);
     if (!d) return 2;
-    int code = what == "stream" ? stream(d, argc, argv)
-               : what == "hold" ? hold(d, argc, argv)
+    int code = what == "stream"    ? stream(d, argc, argv)
+               : what == "hold"    ? hold(d, argc, argv)
                : what == "latency" ? latency(d, argc, argv)
                : what == "watch"   ? watch(d, argv)
                : what == "moved"   ? moved(d, argv)

@@ -55,8 +55,8 @@ void shape(int column, int row, uint8_t shapeno, uint8_t orientation, bool draw)
                 block(column + i - 1, row - j + 1, draw ? shapeno : 0);
 }
 
-void shaped(int newcolumn, int newrow, int oldcolumn, int oldrow, uint8_t shapeno,
-            uint8_t neworientation, uint8_t oldorientation) {
+void shaped(int newcolumn, int newrow, int oldcolumn, int oldrow, uint8_t shapeno, uint8_t neworientation,
+            uint8_t oldorientation) {
     // New cells first, then the old ones blanked: the piece never shows a gap,
     // and cells both images cover are left alone, so nothing flashes.
     for (int i = 1; i <= 4; ++i)
@@ -83,12 +83,10 @@ void getrgb(uint8_t reg, uint8_t& red, uint8_t& green, uint8_t& blue) {
     blue = rgb[2];
 }
 
-void setrgb(uint8_t reg, uint8_t red, uint8_t green, uint8_t blue) {
-    pc::dac_write(reg, {red, green, blue});
-}
+void setrgb(uint8_t reg, uint8_t red, uint8_t green, uint8_t blue) { pc::dac_write(reg, {red, green, blue}); }
 
-void dimm(uint8_t reg, uint8_t red1, uint8_t green1, uint8_t blue1, uint8_t red2, uint8_t green2,
-          uint8_t blue2, double f) {
+void dimm(uint8_t reg, uint8_t red1, uint8_t green1, uint8_t blue1, uint8_t red2, uint8_t green2, uint8_t blue2,
+          double f) {
     auto blend = [f](uint8_t c1, uint8_t c2) { return clamp_intensity(c1 * (1.0 - f) + c2 * f); };
     setrgb(reg, blend(red1, red2), blend(green1, green2), blend(blue1, blue2));
 }

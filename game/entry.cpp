@@ -39,8 +39,7 @@ void checkmemory() {
     pc::closegraph();
     pc::console_clear();
     pc::console_writeln(std::to_string(free));
-    pc::console_writeln(cfg.pmode
-                                  ? "You need at least 870 KB free Base+XMS memory to run Tumblox in Protected Mode !"
+    pc::console_writeln(cfg.pmode ? "You need at least 870 KB free Base+XMS memory to run Tumblox in Protected Mode !"
                                   : "You need at least 200 KB free memory to run Tumblox in Real Mode !");
     pc::console_wait_key();
     pc::halt(1);
@@ -97,16 +96,13 @@ void setupgame() {
 
 void menumode() {
     auto& in = toolkit::in;
-    with_screen_on_top(
-        [&] { toolkit::getmenu(mainloop.menu, mainloop.menuact, cfg.pmen, cfg.nmen, in.key); });
+    with_screen_on_top([&] { toolkit::getmenu(mainloop.menu, mainloop.menuact, cfg.pmen, cfg.nmen, in.key); });
     if (in.key == toolkit::k_esc) {
         mainloop.editflag = true;
         toolkit::takemenu(mainloop.menu, mainloop.menuact, cfg.pmen);
     } else if (in.key == toolkit::k_enter) {
-        if (cfg.pmen == 1)
-            filemenu();
-        else if (cfg.pmen == 2)
-            helpmenu();
+        if (cfg.pmen == 1) filemenu();
+        else if (cfg.pmen == 2) helpmenu();
     }
 }
 

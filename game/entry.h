@@ -15,7 +15,7 @@ namespace game {
 constexpr int64_t memory_needed = 37936;  // bytes of heap the game needs at start
 
 struct MainLoop {
-    bool editflag = true;  // play mode next; the program starts in it
+    bool editflag = true;                                        // play mode next; the program starts in it
     std::array<toolkit::menuentry, 3> menu{"", "File", "Help"};  // the bar; element 0 unused
     std::array<bool, 3> menuact{false, true, true};
 };
@@ -26,8 +26,8 @@ extern MainLoop& mainloop;
 struct Panel {
     const char* caption;
     int x, y, width, height;
-    uint8_t bar;       // caption bar colour
-    bool keep_image;   // the saved background is kept (the others are never needed)
+    uint8_t bar;      // caption bar colour
+    bool keep_image;  // the saved background is kept (the others are never needed)
 };
 
 // The playground holds the board and a frame around it.

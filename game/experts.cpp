@@ -135,7 +135,6 @@ void draw_headline(bool entered) {
     select_default_font();
 }
 
-
 void draw_entry(uint16_t place, int y) {
     const std::string& e = experts.ahigh[place];
     int x = xhig + 10;
@@ -268,7 +267,8 @@ void keep_result() {
 bool dialog_done() {
     int16_t act = toolkit::cfg.act;
     int16_t key = toolkit::in.key;
-    return act == toolkit::act_new_game || act == toolkit::act_quit_game || key == toolkit::k_esc || key == toolkit::k_enter || box_closed();
+    return act == toolkit::act_new_game || act == toolkit::act_quit_game || key == toolkit::k_esc ||
+           key == toolkit::k_enter || box_closed();
 }
 
 class HeldResult {

@@ -12,15 +12,15 @@
 
 namespace game {
 
-constexpr uint16_t maxhigh = 500;        // entries the list holds at most
-constexpr size_t entry_length = 60;      // characters of one entry
-constexpr size_t line_length = 255;      // characters of a file line that count
+constexpr uint16_t maxhigh = 500;    // entries the list holds at most
+constexpr size_t entry_length = 60;  // characters of one entry
+constexpr size_t line_length = 255;  // characters of a file line that count
 
 struct Experts {
     std::array<std::string, maxhigh + 1> ahigh{};  // entries 1 to nhigh, best first
-    uint16_t nhigh = 0;                   // entries in use
-    uint16_t dhigh = 0;                   // entries the panel has scrolled past
-    std::string defhigh = "I love Fallix !";  // the quote the game-over dialog offers
+    uint16_t nhigh = 0;                            // entries in use
+    uint16_t dhigh = 0;                            // entries the panel has scrolled past
+    std::string defhigh = "I love Fallix !";       // the quote the game-over dialog offers
     // The entries as tumblox.hi1 held them when this copy last read or wrote
     // it: what the list has beyond them is this copy's own, what the file has
     // beyond them another copy's.

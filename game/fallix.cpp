@@ -27,12 +27,13 @@ namespace game {
 using toolkit::cfg;
 using toolkit::in;
 using toolkit::k_down, toolkit::k_enter, toolkit::k_esc, toolkit::k_f1, toolkit::k_f2, toolkit::k_f3, toolkit::k_f4;
-using toolkit::k_f5, toolkit::k_f9, toolkit::k_left, toolkit::k_minus, toolkit::k_pgdn, toolkit::k_pgup, toolkit::k_plus;
+using toolkit::k_f5, toolkit::k_f9, toolkit::k_left, toolkit::k_minus, toolkit::k_pgdn, toolkit::k_pgup,
+    toolkit::k_plus;
 using toolkit::k_right, toolkit::k_space, toolkit::k_up;
 
 namespace {
 
-constexpr uint16_t experts_page = 20;    // lines of the Experts panel
+constexpr uint16_t experts_page = 20;  // lines of the Experts panel
 
 struct LegendLine {
     int y;
@@ -51,8 +52,8 @@ void playground_caption(std::string_view caption, uint8_t colour) {
 
 void drawlegend() {
     const LegendLine lines[] = {
-        {25, "F1   Help/Pause"}, {34, "F2   New  Game"}, {43, "F3   Load Game"}, {52, "F4   Save Game"},
-        {61, "F5   Quit Game"},  {sound_line_y, "F9   Sound"},  {79, "-+   Level"},    {88, arrows_line},
+        {25, "F1   Help/Pause"}, {34, "F2   New  Game"},       {43, "F3   Load Game"}, {52, "F4   Save Game"},
+        {61, "F5   Quit Game"},  {sound_line_y, "F9   Sound"}, {79, "-+   Level"},     {88, arrows_line},
     };
     for (const auto& l : lines) toolkit::outstr(legend_x, l.y, l.text, cfg.cedge2, 16);
     if (st.soundc) toolkit::outstr(sound_mark_dx, sound_line_y, std::string(1, check_mark), cfg.cedge2, 16);
@@ -60,10 +61,8 @@ void drawlegend() {
 
 // F9 while paused: the mark follows the switch at once.
 void drawsoundmark() {
-    if (st.soundc)
-        toolkit::outstr(sound_mark_x, sound_mark_y, std::string(1, check_mark), cfg.cedge2, 16);
-    else
-        toolkit::outstr(sound_mark_x, sound_mark_y, " ", cfg.cedge2, cfg.cwindow);
+    if (st.soundc) toolkit::outstr(sound_mark_x, sound_mark_y, std::string(1, check_mark), cfg.cedge2, 16);
+    else toolkit::outstr(sound_mark_x, sound_mark_y, " ", cfg.cedge2, cfg.cwindow);
 }
 
 void redrawfield() {
@@ -74,10 +73,8 @@ void redrawfield() {
 bool fits(int column, int row, uint8_t orientation) { return testshape(column, row, st.col, orientation); }
 
 void drawpiece() {
-    if (st.oldorient == 0)
-        shape(st.s, st.z, st.col, st.orient, true);
-    else
-        shaped(st.s, st.z, st.olds, st.oldz, st.col, st.orient, st.oldorient);
+    if (st.oldorient == 0) shape(st.s, st.z, st.col, st.orient, true);
+    else shaped(st.s, st.z, st.olds, st.oldz, st.col, st.orient, st.oldorient);
 }
 
 void raiselevel() {
@@ -191,28 +188,28 @@ void scrollexperts(int16_t k) {
 
 void handlekey(int16_t k) {
     switch (k) {
-        case k_f2: initgame(); break;
-        case k_f3: loadgame(); break;
-        case k_f4: savegame(); break;
-        case k_f5: quitgame();
-        case k_f9:
-            st.soundc = !st.soundc;
-            if (!st.play) drawsoundmark();
-            break;
-        case k_minus: leveldown(); break;
-        case k_plus: levelup(); break;
-        case k_left:
-            if (fits(st.s - 1, st.z, st.orient)) --st.s;
-            break;
-        case k_right:
-            if (fits(st.s + 1, st.z, st.orient)) ++st.s;
-            break;
-        case k_down:
-        case k_enter: harddrop(); break;
-        case k_up: turn(); break;
-        case k_pgup:
-        case k_pgdn: scrollexperts(k); break;
-        default: break;
+    case k_f2: initgame(); break;
+    case k_f3: loadgame(); break;
+    case k_f4: savegame(); break;
+    case k_f5: quitgame();
+    case k_f9:
+        st.soundc = !st.soundc;
+        if (!st.play) drawsoundmark();
+        break;
+    case k_minus: leveldown(); break;
+    case k_plus: levelup(); break;
+    case k_left:
+        if (fits(st.s - 1, st.z, st.orient)) --st.s;
+        break;
+    case k_right:
+        if (fits(st.s + 1, st.z, st.orient)) ++st.s;
+        break;
+    case k_down:
+    case k_enter: harddrop(); break;
+    case k_up: turn(); break;
+    case k_pgup:
+    case k_pgdn: scrollexperts(k); break;
+    default: break;
     }
 }
 
@@ -222,10 +219,8 @@ bool ismove(int16_t k) { return k == k_left || k == k_right || k == k_down || k 
 void pausekeys(int16_t k) {
     if (k == k_f1 || k == k_space) {
         st.play = !st.play;
-        if (st.play)
-            takehelp();
-        else
-            puthelp();
+        if (st.play) takehelp();
+        else puthelp();
     } else if (ismove(k) && !st.play) {
         takehelp();
         st.play = true;

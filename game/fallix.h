@@ -28,9 +28,9 @@ constexpr std::string_view paused_caption = "Game paused - press key";
 constexpr std::string_view running_caption = "       Playground       ";
 
 struct Loop {
-    std::mt19937 random{};    // the piece generator, seeded from the clock at start-up
-    uint64_t settled = 0;     // pieces settled since start-up
-    bool over = false;        // the game has ended: its board is no game to keep
+    std::mt19937 random{};  // the piece generator, seeded from the clock at start-up
+    uint64_t settled = 0;   // pieces settled since start-up
+    bool over = false;      // the game has ended: its board is no game to keep
 };
 
 extern Loop& gameloop;

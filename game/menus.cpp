@@ -26,14 +26,13 @@ using toolkit::k_enter, toolkit::k_esc, toolkit::k_left, toolkit::k_right;
 
 namespace {
 
-
 // The menu ends when it was left or the player moved along the bar.
 bool menuleft(int16_t result) { return result == k_esc || result == k_left || result == k_right; }
 
 // One opening of a pull-down menu below the current bar entry; true when
 // an entry was chosen.
-bool runsub(std::span<const toolkit::menuentry> caps, std::span<const bool> flags, MenuPlace& place,
-            uint8_t count, uint8_t width) {
+bool runsub(std::span<const toolkit::menuentry> caps, std::span<const bool> flags, MenuPlace& place, uint8_t count,
+            uint8_t width) {
     uint8_t column = toolkit::menpos(mainloop.menu, cfg.pmen);
     toolkit::setsub(column, caps, flags, place.current, place.top, count, width);
     toolkit::getsub(column, caps, flags, place.current, place.top, count, width, place.result);
@@ -43,14 +42,14 @@ bool runsub(std::span<const toolkit::menuentry> caps, std::span<const bool> flag
 
 void fileaction(uint8_t row) {
     switch (row) {
-        case row_new: initgame(); break;
-        case row_load: loadgame(); break;
-        case row_save: savegame(); break;
-        case row_options: optionmenu(); break;
-        case row_levelup: levelup(); break;
-        case row_leveldown: leveldown(); break;
-        case row_quit: quitgame();
-        default: break;  // the separators
+    case row_new: initgame(); break;
+    case row_load: loadgame(); break;
+    case row_save: savegame(); break;
+    case row_options: optionmenu(); break;
+    case row_levelup: levelup(); break;
+    case row_leveldown: leveldown(); break;
+    case row_quit: quitgame();
+    default: break;  // the separators
     }
 }
 
@@ -60,7 +59,7 @@ struct OptionBox {
 };
 
 constexpr OptionBox option_boxes[6] = {
-    {40, "smashing line"},   {55, "dropping block"},  {70, "entering level"},
+    {40, "smashing line"},   {55, "dropping block"},   {70, "entering level"},
     {85, "lucky game over"}, {100, "angry game over"}, {115, "prisoned space"},
 };
 

@@ -26,8 +26,9 @@ constexpr uint8_t help_count = 2, help_menu_width = 7;
 
 struct GameMenus {
     std::array<toolkit::menuentry, file_count> filecaps{
-        "New Game", "Load Game", "Save Game", std::string(11, '\xC4'), "Options    ",
-        "Level up", "Level down", std::string(11, '\xC4'), "Quit"};
+        "New Game",    "Load Game", "Save Game",  std::string(11, '\xC4'),
+        "Options    ", "Level up",  "Level down", std::string(11, '\xC4'),
+        "Quit"};
     std::array<bool, file_count> fileflags{true, true, true, true, true, true, true, true, true};
     MenuPlace file;
     std::array<toolkit::menuentry, help_count> helpcaps{"Help", "About"};
@@ -39,16 +40,22 @@ extern GameMenus& gamemenus;
 
 // File menu rows.
 enum FileRow : uint8_t {
-    row_new = 1, row_load = 2, row_save = 3, row_options = 5, row_levelup = 6, row_leveldown = 7, row_quit = 9
+    row_new = 1,
+    row_load = 2,
+    row_save = 3,
+    row_options = 5,
+    row_levelup = 6,
+    row_leveldown = 7,
+    row_quit = 9
 };
 enum HelpRow : uint8_t { row_help = 1, row_about = 2 };
 
 // The About box draws in colour 62: on the screen that is colour 14, which
 // the toolkit's palette shows through colour register 62, the one that fades.
 constexpr uint8_t about_register = 62;
-constexpr std::array<std::string_view, 5> maker_lines{
-    "(c) 1995, 2026 Tumblox project", "Made for the 640 x 480", "16-colour VGA screen, with a",
-    "window toolkit of its own.", "Free to play and to share."};
+constexpr std::array<std::string_view, 5> maker_lines{"(c) 1995, 2026 Tumblox project", "Made for the 640 x 480",
+                                                      "16-colour VGA screen, with a", "window toolkit of its own.",
+                                                      "Free to play and to share."};
 
 void filemenu();
 void helpmenu();

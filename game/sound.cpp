@@ -15,8 +15,8 @@ namespace game {
 
 namespace {
 
-constexpr uint16_t card_base = 0x220;   // where the card answers
-constexpr size_t max_sample = 65535;    // a sample's size is a 16-bit count
+constexpr uint16_t card_base = 0x220;  // where the card answers
+constexpr size_t max_sample = 65535;   // a sample's size is a 16-bit count
 constexpr uint8_t events = 6;
 
 void add_flips(std::vector<uint32_t>& flips, uint16_t delay, uint16_t cycles) {
@@ -35,11 +35,11 @@ void play_sample(const sampletyp& s) {
 
 void speaker_effect(uint8_t n) {
     switch (n) {
-        case fx_row: toolkit::beep(); break;
-        case fx_drop: Tone(1000, 100); break;
-        case fx_level: Chirp(1500, 300, 2); break;
-        case fx_prisoned: Chirp(200, 1000, 1); break;
-        default: break;  // the game-over events have no speaker sound
+    case fx_row: toolkit::beep(); break;
+    case fx_drop: Tone(1000, 100); break;
+    case fx_level: Chirp(1500, 300, 2); break;
+    case fx_prisoned: Chirp(200, 1000, 1); break;
+    default: break;  // the game-over events have no speaker sound
     }
 }
 

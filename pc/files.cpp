@@ -29,7 +29,7 @@ InputFile::InputFile(const std::string& path) {
     // Without O_NONBLOCK, opening a named pipe waits for a writer for ever.
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return;
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
         ::close(fd);
@@ -90,7 +90,7 @@ mode_t creation_mode() {
 
 // A replacement keeps the permissions of the file it replaces.
 mode_t replacement_mode(const std::string& target) {
-    struct stat st{};
+    struct stat st {};
     if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 0777;
     return creation_mode();
 }
@@ -105,13 +105,13 @@ std::string temp_prefix(const fs::path& path) { return "." + path.filename().str
 
 bool is_temp_name(const std::string& name, const std::string& prefix) {
     if (name.size() != prefix.size() + temp_suffix.size() - 1 || !name.starts_with(prefix)) return false;
-    return std::all_of(name.begin() + prefix.size(), name.end(),
-                       [](unsigned char c) { return std::isalnum(c); });
+    return std::all_of(name.begin() + prefix.size(), name.end(), [](unsigned char c) { return std::isalnum(c); });
 }
 
 // The file open as fd still stands under path (no one renamed or removed it meanwhile).
 bool same_file(int fd, const std::string& path) {
-    struct stat open{}, named{};
+    struct stat open {
+    }, named{};
     return ::fstat(fd, &open) == 0 && ::lstat(path.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
            open.st_ino == named.st_ino;
 }
@@ -127,8 +127,7 @@ int open_to_lock(const std::string& path) {
 // Waits out the brief lock of another copy's sweep. A system without locks
 // leaves files unlocked: the sweeps then see every temporary file as stale.
 void lock_shared(int fd) {
-    while (::flock(fd, LOCK_SH) != 0 && errno == EINTR) {
-    }
+    while (::flock(fd, LOCK_SH) != 0 && errno == EINTR) {}
 }
 
 // A temporary file goes only when no live writer holds it: taken under a
@@ -155,7 +154,8 @@ void remove_stale_temps(const fs::path& path) {
 
 // A fresh, exclusively created temporary file beside target; -1 on failure.
 int make_temp(const fs::path& path, std::string& name) {
-    std::string pattern = (fs::path(folder_of(path)) / (temp_prefix(path) + std::string(temp_suffix.substr(1)))).string();
+    std::string pattern =
+        (fs::path(folder_of(path)) / (temp_prefix(path) + std::string(temp_suffix.substr(1)))).string();
     std::vector<char> chars(pattern.begin(), pattern.end());
     chars.push_back('\0');
     int fd = ::mkostemp(chars.data(), O_CLOEXEC);
@@ -231,8 +231,7 @@ bool ReplacingFile::commit() {
 }
 
 bool ReplacingFile::commit_unsynced() {
-    if (!file_ || std::ferror(file_) || std::fflush(file_) != 0 ||
-        std::rename(temp_.c_str(), target_.c_str()) != 0) {
+    if (!file_ || std::ferror(file_) || std::fflush(file_) != 0 || std::rename(temp_.c_str(), target_.c_str()) != 0) {
         discard();
         return false;
     }
@@ -268,8 +267,7 @@ void renamed(const std::string& temp, const std::string& to, bool done) {
 FolderTurn::FolderTurn(const std::string& path) {
     fd_ = ::open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd_ < 0) return;
-    while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-    }
+    while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {}
 }
 
 FolderTurn::~FolderTurn() {
@@ -282,7 +280,6 @@ void release_file(const std::string& path) {
     ::close(it->fd);
     locks().held.erase(it);
 }
-
 
 Claim claim_file(const std::string& path, bool create) {
     auto held = held_at(path);
@@ -298,7 +295,7 @@ Claim claim_file(const std::string& path, bool create) {
             if (!create || errno == ENOENT || ::unlink(path.c_str()) != 0) return Claim::missing;
             continue;
         }
-        struct stat st{};
+        struct stat st {};
         if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
             ::close(fd);
             if (!create || ::unlink(path.c_str()) != 0) return Claim::missing;
@@ -370,7 +367,7 @@ bool rename_over(const std::string& temp, const std::string& to) {
     }
     // Two names of one file: the rename did nothing and left the temporary
     // name, which no one else uses.
-    struct stat st{};
+    struct stat st {};
     if (::lstat(temp.c_str(), &st) == 0) ::unlink(temp.c_str());
     renamed(temp, to, true);
     note_written(to);
@@ -482,7 +479,7 @@ std::optional<std::string> followed(const std::string& typed) {
 }
 
 FileKind kind_of(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? FileKind::missing : FileKind::other;
     return S_ISREG(st.st_mode) ? FileKind::regular : FileKind::other;
 }
@@ -490,13 +487,14 @@ FileKind kind_of(const std::string& path) {
 bool regular_or_missing(const std::string& path) { return kind_of(path) != FileKind::other; }
 
 bool same_file(const std::string& a, const std::string& b) {
-    struct stat sa{}, sb{};
+    struct stat sa {
+    }, sb{};
     return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
            sa.st_ino == sb.st_ino;
 }
 
 bool read_only(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && ((st.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0);
 }
 

@@ -3,11 +3,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <utility>
 #include <vector>
-#include <cstdlib>
-#include <cstring>
 
 #include "pc/fonts/fonts.h"
 
@@ -32,8 +32,7 @@ struct Limits {
 Limits limits() {
     const Viewport& v = g().view;
     if (!v.clip) return {0, 0, screen_width - 1, screen_height - 1};
-    return {std::max(v.x1, 0), std::max(v.y1, 0), std::min(v.x2, screen_width - 1),
-            std::min(v.y2, screen_height - 1)};
+    return {std::max(v.x1, 0), std::max(v.y1, 0), std::min(v.x2, screen_width - 1), std::min(v.y2, screen_height - 1)};
 }
 
 // Plots at viewport coordinates.
@@ -54,8 +53,14 @@ void bresenham(int x1, int y1, int x2, int y2, Point point) {
         point(x1, y1);
         if (x1 == x2 && y1 == y2) break;
         int e2 = 2 * err;
-        if (e2 >= dy) { err += dy; x1 += sx; }
-        if (e2 <= dx) { err += dx; y1 += sy; }
+        if (e2 >= dy) {
+            err += dy;
+            x1 += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y1 += sy;
+        }
     }
 }
 
@@ -95,7 +100,7 @@ bool bitmap_glyph(const uint8_t* rows, int x, int y, uint8_t c, const Limits& li
 // a fixed grid, so each character of a size is traced once and then copied.
 struct TracedGlyph {
     std::vector<std::pair<int, int>> pixels;
-    std::vector<int> offsets;  // of the same pixels in the screen's rows
+    std::vector<int> offsets;              // of the same pixels in the screen's rows
     int x1 = 0, y1 = 0, x2 = -1, y2 = -1;  // their bounds; empty while x2 < x1
     // Each row's pixels as a mask over the eight bytes from the left bound,
     // for a glyph that narrow: a row is drawn with one load and one store.
@@ -111,7 +116,8 @@ void make_rows(TracedGlyph& t) {
     if (t.x2 < t.x1 || t.x2 - t.x1 >= 8) return;
     for (auto [x, y] : t.pixels) {  // sorted by x, then y
         const int offset = y * screen_width + t.x1;
-        auto row = std::find_if(t.rows.begin(), t.rows.end(), [&](const TracedGlyph::Row& r) { return r.offset == offset; });
+        auto row =
+            std::find_if(t.rows.begin(), t.rows.end(), [&](const TracedGlyph::Row& r) { return r.offset == offset; });
         if (row == t.rows.end()) row = t.rows.insert(t.rows.end(), {offset, 0});
         uint8_t bytes[8];
         std::memcpy(bytes, &row->mask, 8);
@@ -366,9 +372,8 @@ void outtextxy(int x, int y, std::string_view text) {
     if (gr.font == small_font) {
         int mx = gr.mult_x, dx = gr.div_x, my = gr.mult_y, dy = gr.div_y;
         if (gr.char_size > 0) mx = my = gr.char_size, dx = dy = 1;
-        stroked_text(text, mx, dx, my, dy, [&](const Segment& s) {
-            thin_line(x + s.x1, y + s.y1, x + s.x2, y + s.y2, gr.color, lim);
-        });
+        stroked_text(text, mx, dx, my, dy,
+                     [&](const Segment& s) { thin_line(x + s.x1, y + s.y1, x + s.x2, y + s.y2, gr.color, lim); });
     } else {
         int size = std::max(gr.char_size, 1);
         for (size_t i = 0; i < text.size(); ++i) {

@@ -27,7 +27,7 @@ std::array<Rgb, 256> power_on_dac() {
 namespace {
 // Sending a few pixels more costs less than one more rectangle to send.
 constexpr int64_t part_slack = 32 * 32;
-}
+}  // namespace
 
 void Damage::add(int left, int top, int right, int bottom) {
     const Box b{left, top, right, bottom};

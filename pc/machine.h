@@ -27,9 +27,7 @@ struct Box {
     int x1 = 0, y1 = 0, x2 = -1, y2 = -1;  // inclusive; empty while x2 < x1
     bool empty() const { return x2 < x1; }
     int64_t area() const { return empty() ? 0 : int64_t{x2 - x1 + 1} * (y2 - y1 + 1); }
-    bool holds(int x, int y, int right, int bottom) const {
-        return x >= x1 && y >= y1 && right <= x2 && bottom <= y2;
-    }
+    bool holds(int x, int y, int right, int bottom) const { return x >= x1 && y >= y1 && right <= x2 && bottom <= y2; }
     Box joined(const Box& b) const {
         if (empty()) return b;
         if (b.empty()) return *this;
@@ -45,14 +43,14 @@ struct Damage {
     int x1 = 0, y1 = 0, x2 = -1, y2 = -1;  // the box around it all; empty while x2 < x1
     static constexpr int max_parts = 4;
     std::array<Box, max_parts> parts{};
-    int count = 0;                          // parts in use
+    int count = 0;  // parts in use
     Damage() = default;
     Damage(int left, int top, int right, int bottom) { add(left, top, right, bottom); }
     bool empty() const { return x2 < x1; }
     void add(int left, int top, int right, int bottom);
     void all() { add(0, 0, 639, 479); }
     void clear() { *this = Damage{}; }
-    void clip(int right, int bottom);       // to 0..right, 0..bottom
+    void clip(int right, int bottom);  // to 0..right, 0..bottom
 };
 
 struct Viewport {
@@ -75,10 +73,10 @@ struct Graphics {
     uint8_t fill_color = 15;
     int fill_pattern = 1;  // 0 empty (background colour), anything else solid
     uint8_t background = 0;
-    int thickness = 1;     // 1 normal, 3 thick
-    int font = 0;          // 0 the 8 x 8 bitmap font, 2 the small stroked font
+    int thickness = 1;  // 1 normal, 3 thick
+    int font = 0;       // 0 the 8 x 8 bitmap font, 2 the small stroked font
     int direction = 0;
-    int char_size = 1;     // 0 for a stroked font: the user size factors apply
+    int char_size = 1;  // 0 for a stroked font: the user size factors apply
     int mult_x = 1, div_x = 1, mult_y = 1, div_y = 1;
     bool graphics_mode = false;
 };
@@ -87,12 +85,12 @@ struct Keyboard {
     std::deque<uint16_t> buffer;  // BIOS words, scan << 8 | character
     int pending_scan = -1;        // the scan code that the next read returns after a 0
     uint8_t lastscan = 0;
-    int held_scan = -1;           // the key that repeats, or -1
-    int held_word = -1;           // what it repeats, or -1 (nothing yet)
+    int held_scan = -1;  // the key that repeats, or -1
+    int held_word = -1;  // what it repeats, or -1 (nothing yet)
     int64_t next_repeat_us = 0;
-    int delay_code = 1;           // 250 ms x (code + 1)
-    int rate_code = 0x0B;         // 10.9 per second
-    KeyUse use = KeyUse::game;    // what the program reads the keys for now
+    int delay_code = 1;         // 250 ms x (code + 1)
+    int rate_code = 0x0B;       // 10.9 per second
+    KeyUse use = KeyUse::game;  // what the program reads the keys for now
 };
 
 struct MouseButtonCounts {
@@ -135,9 +133,9 @@ struct PrinterPorts {
 // One sound as it left the machine (recorded for tests and kept short).
 struct SoundEvent {
     enum Kind { samples, speaker_flips, tone } kind = samples;
-    std::vector<uint8_t> bytes;          // samples: the sample bytes
-    std::vector<uint32_t> flips_ns;      // speaker_flips: time from each flip to the next
-    int hz = 0, ms = 0;                  // tone: frequency and length
+    std::vector<uint8_t> bytes;      // samples: the sample bytes
+    std::vector<uint32_t> flips_ns;  // speaker_flips: time from each flip to the next
+    int hz = 0, ms = 0;              // tone: frequency and length
 };
 
 // A sampled sound as the device's rate made it, kept to be played again.
@@ -149,34 +147,34 @@ struct RenderedSound {
 
 struct Sound {
     bool card = false;
-    int rate = 0;                        // the audio device's samples a second, 0 until asked
-    int buffer = 0;                      // what the device takes at a time, in samples
+    int rate = 0;    // the audio device's samples a second, 0 until asked
+    int buffer = 0;  // what the device takes at a time, in samples
     // The sound being played: from its first piece until it ends.
     bool open = false;
-    int64_t start_us = 0;                // when it began
-    int64_t lead_us = 0;                 // earlier sound still queued then
-    int64_t own_us = 0;                  // its own length so far
-    bool silent = false;                 // its time passes without the device (none, or stalled)
-    std::vector<float> staged;           // rendered, not yet queued
-    size_t staged_from = 0;              // of which queued already
-    int64_t stalled_pending_us = -1;     // what a device that stopped taking still held; -1: none stopped
-    bool device_took = false;            // the host saw the device take samples (Host::audio_wakes)
+    int64_t start_us = 0;             // when it began
+    int64_t lead_us = 0;              // earlier sound still queued then
+    int64_t own_us = 0;               // its own length so far
+    bool silent = false;              // its time passes without the device (none, or stalled)
+    std::vector<float> staged;        // rendered, not yet queued
+    size_t staged_from = 0;           // of which queued already
+    int64_t stalled_pending_us = -1;  // what a device that stopped taking still held; -1: none stopped
+    bool device_took = false;         // the host saw the device take samples (Host::audio_wakes)
     // Each sound takes its own length on the machine's clock and the device
     // only hears it: a recorded or replayed run must not depend on the
     // device's pace, which the file does not hold.
     bool clocked = false;
     // The sampled sound being collected.
-    std::vector<uint8_t> run;            // its bytes so far
-    size_t run_played = 0;               // of which played (or their time passed)
-    size_t emitted = 0;                  // output samples made for those
-    std::vector<float> run_wave;         // all of them, to be kept
-    int match = -1;                      // the kept sound it began like; -1 none yet, -2 none can
-    size_t matched = 0;                  // bytes compared with it
-    std::vector<RenderedSound> rendered; // samples already resampled, newest last
-    bool sample_run_open = false;        // dsp_write since the last flush
-    int tone_hz = 0;                     // console tone generator, 0 = off
+    std::vector<uint8_t> run;             // its bytes so far
+    size_t run_played = 0;                // of which played (or their time passed)
+    size_t emitted = 0;                   // output samples made for those
+    std::vector<float> run_wave;          // all of them, to be kept
+    int match = -1;                       // the kept sound it began like; -1 none yet, -2 none can
+    size_t matched = 0;                   // bytes compared with it
+    std::vector<RenderedSound> rendered;  // samples already resampled, newest last
+    bool sample_run_open = false;         // dsp_write since the last flush
+    int tone_hz = 0;                      // console tone generator, 0 = off
     std::vector<SoundEvent> log;
-    bool keep_log = false;               // the headless host records, the real one does not
+    bool keep_log = false;  // the headless host records, the real one does not
 };
 
 // A game controller's state (gamepad.h).
@@ -188,7 +186,7 @@ enum class PadButton : uint8_t { a, b, back, start, up, down, left, right, stick
 enum class PadLayout : uint8_t { menus, play };
 
 struct PadHeld {
-    int pad = -1;                                            // the host's number for the pad, -1 a free slot
+    int pad = -1;                                           // the host's number for the pad, -1 a free slot
     uint8_t scan[static_cast<int>(PadButton::count)] = {};  // the key each button holds down, 0 none
 };
 
@@ -219,28 +217,28 @@ struct Machine {
     Gamepad pad;
     PrinterPorts ports;
     int64_t host_memory = int64_t{1} << 30;  // what maxavail answers
-    std::vector<std::string> args;       // command-line parameters, without the program name
+    std::vector<std::string> args;           // command-line parameters, without the program name
     bool close_requested = false;
     void (*outside_end)(int code) = nullptr;  // signals.h
     bool (*unsaved_work)() = nullptr;         // signals.h
     void (*keeper)() = nullptr;               // signals.h
     bool put_away = false;                    // the host put the program away since it last asked
-    bool ending = false;                 // an end from outside is under way
-    bool display_lost = false;           // the window system is gone: nothing may touch it
-    bool screen_dirty = true;            // the framebuffer or the DAC changed since the last present
+    bool ending = false;                      // an end from outside is under way
+    bool display_lost = false;                // the window system is gone: nothing may touch it
+    bool screen_dirty = true;                 // the framebuffer or the DAC changed since the last present
     Damage damage{0, 0, screen_width - 1, screen_height - 1};  // where it changed
     bool pointer_dirty = false;
     int64_t last_present_us = -1'000'000;
-    bool frame_shown = false;            // a frame reached the host since power-on
-    int empty_polls = 0;                 // consecutive polls that found nothing new
-    uint32_t input_arrivals = 0;         // key words stored and mouse transitions queued since power-on
-    uint32_t arrivals_seen = 0;          // input_arrivals at the previous poll
-    bool mouse_due_seen = false;         // a due mouse transition waited at the previous poll
+    bool frame_shown = false;     // a frame reached the host since power-on
+    int empty_polls = 0;          // consecutive polls that found nothing new
+    uint32_t input_arrivals = 0;  // key words stored and mouse transitions queued since power-on
+    uint32_t arrivals_seen = 0;   // input_arrivals at the previous poll
+    bool mouse_due_seen = false;  // a due mouse transition waited at the previous poll
     int32_t last_tick_read = -1;
-    int64_t tick_wake_us = 0;            // the program looks at the clock next then; 0: at every tick
+    int64_t tick_wake_us = 0;  // the program looks at the clock next then; 0: at every tick
     Host* host = nullptr;
-    FileLocks locks;                     // files.h
-    ReplayRun replay;                    // replay.h
+    FileLocks locks;   // files.h
+    ReplayRun replay;  // replay.h
 };
 
 Machine& machine();

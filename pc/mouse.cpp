@@ -167,4 +167,3 @@ void invalidate_screen() {
 }
 
 }  // namespace pc
-

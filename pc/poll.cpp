@@ -39,8 +39,7 @@ namespace {
 void present_if_due(int64_t now) {
     Machine& m = the_machine;
     if (!m.frame_shown) return;  // see first_frame_at_pause
-    if ((m.screen_dirty || m.pointer_dirty) && now - m.last_present_us >= present_interval_us)
-        present_now();
+    if ((m.screen_dirty || m.pointer_dirty) && now - m.last_present_us >= present_interval_us) present_now();
 }
 
 // The program pauses for the first time: its start screen is complete.

@@ -14,7 +14,7 @@ bool RecordFile::open(const std::string& path) {
     // Without O_NONBLOCK, opening a named pipe waits for a writer for ever.
     int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return false;
@@ -41,9 +41,7 @@ bool all_bytes(std::size_t bytes, Step step) {
 
 }  // namespace
 
-std::int64_t RecordFile::offset(std::int64_t index) const {
-    return index * static_cast<std::int64_t>(record_size_);
-}
+std::int64_t RecordFile::offset(std::int64_t index) const { return index * static_cast<std::int64_t>(record_size_); }
 
 bool RecordFile::read(std::int64_t index, char* data, std::size_t n) {
     std::size_t bytes = n * record_size_;
@@ -61,9 +59,7 @@ bool RecordFile::write(std::int64_t index, const char* data, std::size_t n) {
            });
 }
 
-bool RecordFile::resize(std::int64_t n) {
-    return fd_ >= 0 && ::ftruncate(fd_, static_cast<off_t>(offset(n))) == 0;
-}
+bool RecordFile::resize(std::int64_t n) { return fd_ >= 0 && ::ftruncate(fd_, static_cast<off_t>(offset(n))) == 0; }
 
 bool RecordFile::sync() { return fd_ >= 0 && ::fsync(fd_) == 0; }
 

@@ -116,9 +116,9 @@ std::string local_time_text(int64_t us) {
     const int mo = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
     const int y = static_cast<int>(yoe + era * 400 + (mo <= 2));
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%06d", y, mo, d, static_cast<int>(rest / 3'600'000'000),
-                  static_cast<int>(rest / 60'000'000 % 60), static_cast<int>(rest / 1'000'000 % 60),
-                  static_cast<int>(rest % 1'000'000));
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%06d", y, mo, d,
+                  static_cast<int>(rest / 3'600'000'000), static_cast<int>(rest / 60'000'000 % 60),
+                  static_cast<int>(rest / 1'000'000 % 60), static_cast<int>(rest % 1'000'000));
     return buf;
 }
 
@@ -156,9 +156,17 @@ private:
 
 std::optional<int64_t> local_time_of(const std::string& date, const std::string& time) {
     int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, f = 0;
-    if (!Fields(date).number(4, y).separator('-').number(2, mo).separator('-').number(2, d).whole()) return std::nullopt;
-    if (time.size() != 15 ||
-        !Fields(time).number(2, h).separator(':').number(2, mi).separator(':').number(2, s).separator('.').number(6, f).whole())
+    if (!Fields(date).number(4, y).separator('-').number(2, mo).separator('-').number(2, d).whole())
+        return std::nullopt;
+    if (time.size() != 15 || !Fields(time)
+                                  .number(2, h)
+                                  .separator(':')
+                                  .number(2, mi)
+                                  .separator(':')
+                                  .number(2, s)
+                                  .separator('.')
+                                  .number(6, f)
+                                  .whole())
         return std::nullopt;
     if (y < 1970 || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 59 || f < 0) return std::nullopt;
     return days_from_civil(y, mo, d) * us_per_day + (int64_t{h} * 3600 + mi * 60 + s) * 1'000'000 + f;
@@ -351,7 +359,8 @@ private:
     // The real clock on the run clock's scale.
     int64_t real_now() const {
         const ReplayRun& r = run();
-        return r.rec.start_us + static_cast<int64_t>(static_cast<double>(r.links.real->now_us() - r.real_start_us) * r.speed);
+        return r.rec.start_us +
+               static_cast<int64_t>(static_cast<double>(r.links.real->now_us() - r.real_start_us) * r.speed);
     }
 
     // The real host's events of this look, noted and taken when it ends,
@@ -410,8 +419,9 @@ private:
         do {
             const int64_t left = static_cast<int64_t>(static_cast<double>(goal - real_now()) / run().speed);
             run().links.real->pump(std::max<int64_t>(0, left));
-            if (run().stopped) finish(replay_stopped, "stopped by the player (" + run().stop_reason + ") at tick " +
-                                                        std::to_string(tick_of(run().now_us - run().rec.start_us)));
+            if (run().stopped)
+                finish(replay_stopped, "stopped by the player (" + run().stop_reason + ") at tick " +
+                                           std::to_string(tick_of(run().now_us - run().rec.start_us)));
         } while (real_now() < goal);
     }
 
@@ -420,7 +430,6 @@ private:
                                    std::to_string(tick_of(run().now_us - run().rec.start_us)) +
                                    " (another build of the game, or other files)");
     }
-
 };
 
 RunHost the_run_host;
@@ -543,7 +552,8 @@ void RunHost::halt(int code) {
                                ") at tick " + std::to_string(tick_of(run().now_us - run().rec.start_us)));
     const int line = run().next < run().rec.inputs.size() ? run().rec.inputs[run().next].line : run().rec.last_line;
     finish(replay_refused, "line " + std::to_string(line) + ": the replay went another way: the program ended (code " +
-                               std::to_string(code) + ") at tick " + std::to_string(tick_of(run().now_us - run().rec.start_us)));
+                               std::to_string(code) + ") at tick " +
+                               std::to_string(tick_of(run().now_us - run().rec.start_us)));
 }
 
 bool plain_name(const std::string& name, std::initializer_list<const char*> allowed) {
@@ -632,7 +642,8 @@ std::string start_recording(const std::string& path, const std::string& version,
     for (const auto& o : options) opts += " " + escaped(o);
     write_line(opts);
     for (const char* name : player_files)
-        if (auto bytes = read_small_file(name, largest_player_file)) write_line(std::string("file ") + name + " " + escaped(*bytes));
+        if (auto bytes = read_small_file(name, largest_player_file))
+            write_line(std::string("file ") + name + " " + escaped(*bytes));
     for (const char* name : data_files)
         if (auto bytes = read_small_file(name, largest_player_file))
             write_line(std::string("data ") + name + " " + std::to_string(bytes->size()) + " " +
@@ -681,7 +692,9 @@ std::string start_replay(Recording recording, double speed) {
 
 ReadResult read_recording(const std::string& text, const std::string& version) {
     Recording rec;
-    auto fail = [](int line, const std::string& what) { return ReadResult{std::nullopt, "line " + std::to_string(line) + ": " + what}; };
+    auto fail = [](int line, const std::string& what) {
+        return ReadResult{std::nullopt, "line " + std::to_string(line) + ": " + what};
+    };
     size_t at = 0;
     int line_no = 0;
     bool started = false, have_version = false, have_options = false;
@@ -737,13 +750,15 @@ ReadResult read_recording(const std::string& text, const std::string& version) {
             if (!bytes) return fail(line_no, "the file's text is damaged");
             rec.files.push_back({w[1], *bytes});
         } else if (key == "data" && w.size() == 4) {
-            if (!plain_name(w[1], {"tumblox.hlp", "tumblox1", "tumblox2", "tumblox3", "tumblox4", "tumblox5", "tumblox6"}))
+            if (!plain_name(w[1],
+                            {"tumblox.hlp", "tumblox1", "tumblox2", "tumblox3", "tumblox4", "tumblox5", "tumblox6"}))
                 return fail(line_no, "\"" + w[1] + "\" is none of the game's data files");
             Recording::Data d{w[1], 0, 0, line_no};
             if (!number(w[2], d.size) || w[3].size() != 16 || !number(w[3], d.hash, 16))
                 return fail(line_no, "a damaged size or hash");
             rec.data.push_back(d);
-        } else if ((key == "video" || key == "mouse" || key == "sound") && w.size() == 2 && (w[1] == "0" || w[1] == "1")) {
+        } else if ((key == "video" || key == "mouse" || key == "sound") && w.size() == 2 &&
+                   (w[1] == "0" || w[1] == "1")) {
             (key == "video" ? rec.video : key == "mouse" ? rec.mouse : rec.sound) = w[1] == "1";
         } else if (key == "seed" && w.size() == 2) {
             uint32_t s = 0;
@@ -759,9 +774,9 @@ ReadResult read_recording(const std::string& text, const std::string& version) {
                 !number(w[1], input.look) || !number(w[2], input.us) || input.us < 0)
                 return fail(line_no, "a damaged stamp");
             if (tick != tick_of(input.us)) return fail(line_no, "the stamp's tick is not its time's");
-            if (input.look < last_look || input.us < last_us)
-                return fail(line_no, "an input out of order");
-            if (order != (tick == last_tick ? last_order + 1 : 1)) return fail(line_no, "the stamp's count within its tick is wrong");
+            if (input.look < last_look || input.us < last_us) return fail(line_no, "an input out of order");
+            if (order != (tick == last_tick ? last_order + 1 : 1))
+                return fail(line_no, "the stamp's count within its tick is wrong");
             auto in = input_of(w);
             if (!in) return fail(line_no, "a damaged input \"" + line.substr(line.find(w[3])) + "\"");
             input.in = *in;

@@ -48,8 +48,8 @@ struct Recording {
     };
     std::vector<Input> inputs;
     std::optional<Input> end;  // its in.a: the exit code
-    int last_line = 0;      // the last whole line read
-    bool cut = false;       // no end line: a run that was cut short (a crash, a power cut)
+    int last_line = 0;         // the last whole line read
+    bool cut = false;          // no end line: a run that was cut short (a crash, a power cut)
 };
 
 // The game's line for the end of a run (set_run_summary in replay.h).
@@ -65,24 +65,24 @@ struct ReplayRun {
         RunSummary summary = nullptr;
     };
     Links links;
-    int fd = -1;                           // the recording
+    int fd = -1;  // the recording
     bool write_failed = false;
-    std::string path;                      // the recording's name
-    std::vector<HostInput> batch;          // recording: the inputs of the look under way
-    int64_t stamp_tick = -1;               // the tick of the last input noted
-    int stamp_order = 0;                   // and how many it had
-    Recording rec;                         // replaying
-    size_t next = 0;                       // the next input of rec
+    std::string path;              // the recording's name
+    std::vector<HostInput> batch;  // recording: the inputs of the look under way
+    int64_t stamp_tick = -1;       // the tick of the last input noted
+    int stamp_order = 0;           // and how many it had
+    Recording rec;                 // replaying
+    size_t next = 0;               // the next input of rec
     double speed = 1;
-    std::string home;                      // replaying: where it began, and its folder
+    std::string home;  // replaying: where it began, and its folder
     std::string folder;
-    std::set<std::string> written;         // the files the run wrote, by the names it gave them
+    std::set<std::string> written;  // the files the run wrote, by the names it gave them
     std::string final_line;
     int escapes = 0;
     int64_t first_escape_us = 0;
-    bool stopped = false;                  // the player stopped the replay
+    bool stopped = false;  // the player stopped the replay
     std::string stop_reason;
-    std::vector<uint8_t> final_screen;     // kept before the closing; empty: the screen at the end
+    std::vector<uint8_t> final_screen;  // kept before the closing; empty: the screen at the end
     // The run host's clock, set as a recording or a replay starts.
     int64_t now_us = 0;
     int64_t real_start_us = 0;

@@ -160,8 +160,7 @@ bool wait_for_room() {
         const int64_t to_lead = pending - ahead_us;
         if (at_once::audio_wakes())
             wait_until(std::min(deadline, now + to_lead + samples_us(static_cast<size_t>(s.buffer))), s.device_took);
-        else
-            wait_until(std::min(deadline, now + std::max<int64_t>(to_lead + 1, 1000)));
+        else wait_until(std::min(deadline, now + std::max<int64_t>(to_lead + 1, 1000)));
     }
 }
 
@@ -250,11 +249,13 @@ const RenderedSound* kept_sound(bool last) {
     const size_t n = s.run.size();
     auto begins_like = [&](const RenderedSound& r, size_t from) {
         return r.rate == s.rate && r.bytes.size() >= n &&
-               std::equal(s.run.begin() + static_cast<long>(from), s.run.end(), r.bytes.begin() + static_cast<long>(from));
+               std::equal(s.run.begin() + static_cast<long>(from), s.run.end(),
+                          r.bytes.begin() + static_cast<long>(from));
     };
     if (s.match >= 0 && !begins_like(s.rendered[s.match], s.matched)) s.match = -2;
     if (s.match == -1) {
-        auto it = std::find_if(s.rendered.begin(), s.rendered.end(), [&](const RenderedSound& r) { return begins_like(r, 0); });
+        auto it = std::find_if(s.rendered.begin(), s.rendered.end(),
+                               [&](const RenderedSound& r) { return begins_like(r, 0); });
         s.match = it == s.rendered.end() ? -2 : static_cast<int>(it - s.rendered.begin());
     }
     if (s.match < 0) return nullptr;

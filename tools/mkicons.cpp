@@ -51,8 +51,7 @@ struct Rgba {
 // palette and the DAC.
 std::vector<Rgba> draw() {
     for (int row = 0; row < cells; ++row)
-        for (int column = 0; column < cells; ++column)
-            game::block(column + 1, game::zmax - row, picture[row][column]);
+        for (int column = 0; column < cells; ++column) game::block(column + 1, game::zmax - row, picture[row][column]);
     const pc::Graphics& gfx = pc::machine().gfx;
     std::vector<Rgba> out(side * side);
     for (int y = 0; y < side; ++y)
@@ -82,9 +81,9 @@ bool write_svg(const std::filesystem::path& path, const std::vector<Rgba>& in) {
                    in[y * side + end].g == p.g && in[y * side + end].b == p.b)
                 ++end;
             if (p.a > 0)
-                runs["#" + hex(p.r) + hex(p.g) + hex(p.b)] +=
-                    "M" + std::to_string(x) + " " + std::to_string(y) + "h" + std::to_string(end - x) + "v1h-" +
-                    std::to_string(end - x) + "z";
+                runs["#" + hex(p.r) + hex(p.g) + hex(p.b)] += "M" + std::to_string(x) + " " + std::to_string(y) + "h" +
+                                                              std::to_string(end - x) + "v1h-" +
+                                                              std::to_string(end - x) + "z";
             x = end;
         }
     std::ofstream out(path);
@@ -173,11 +172,12 @@ int write_web(const std::filesystem::path& dir, const std::vector<Rgba>& icon) {
     std::error_code made;
     std::filesystem::create_directories(dir, made);
     constexpr int maskable = 512, inside = 288;
-    const bool ok = write_or_say(dir / "tumblox.svg", write_svg(dir / "tumblox.svg", icon)) &&
-                    write_or_say(dir / "tumblox-192.png", write_png(dir / "tumblox-192.png", resample(icon, 192), 192)) &&
-                    write_or_say(dir / "tumblox-512.png", write_png(dir / "tumblox-512.png", resample(icon, 512), 512)) &&
-                    write_or_say(dir / "tumblox-maskable.png",
-                                 write_png(dir / "tumblox-maskable.png", on_black(icon, inside, maskable), maskable));
+    const bool ok =
+        write_or_say(dir / "tumblox.svg", write_svg(dir / "tumblox.svg", icon)) &&
+        write_or_say(dir / "tumblox-192.png", write_png(dir / "tumblox-192.png", resample(icon, 192), 192)) &&
+        write_or_say(dir / "tumblox-512.png", write_png(dir / "tumblox-512.png", resample(icon, 512), 512)) &&
+        write_or_say(dir / "tumblox-maskable.png",
+                     write_png(dir / "tumblox-maskable.png", on_black(icon, inside, maskable), maskable));
     return ok ? 0 : 1;
 }
 

@@ -101,7 +101,9 @@ Wave arpeggio() {
 // A lucky game over: a short brass-like fanfare, G C E G ... C held.
 Wave fanfare() {
     Wave w(samples_for(1.20));
-    struct N { double start, length, hz; };
+    struct N {
+        double start, length, hz;
+    };
     const N notes[] = {{0.00, 0.12, 392.00}, {0.13, 0.12, 523.25}, {0.26, 0.12, 659.26},
                        {0.39, 0.25, 783.99}, {0.66, 0.12, 659.26}, {0.79, 0.40, 1046.50}};
     for (const N& n : notes) {

@@ -9,8 +9,5 @@ const char* __asan_default_options() {
     return "detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1:detect_leaks=1";
 }
 
-const char* __ubsan_default_options() {
-    return "print_stacktrace=1:halt_on_error=1";
-}
-
+const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
 }

@@ -55,8 +55,8 @@ void HeadlessHost::set_time(int year, int month, int day, int hour, int minute, 
 void HeadlessHost::after(int64_t delay_us, std::function<void()> action) {
     // In time order; an event due at the same time as others comes after them.
     int64_t at = now_ + delay_us;
-    auto place = std::upper_bound(script_.begin(), script_.end(), at,
-                                  [](int64_t when, const Event& e) { return when < e.at; });
+    auto place =
+        std::upper_bound(script_.begin(), script_.end(), at, [](int64_t when, const Event& e) { return when < e.at; });
     script_.insert(place, Event{at, next_order_++, std::move(action)});
 }
 
@@ -184,9 +184,7 @@ void HeadlessHost::queue_audio(const float* samples, size_t count) {
     most_queued = std::max(most_queued, device_queue_.size());
 }
 
-int64_t HeadlessHost::audio_pending_us() {
-    return static_cast<int64_t>(device_queue_.size()) * 1'000'000 / rate;
-}
+int64_t HeadlessHost::audio_pending_us() { return static_cast<int64_t>(device_queue_.size()) * 1'000'000 / rate; }
 
 void HeadlessHost::drop_audio(size_t keep) {
     if (device_queue_.size() > keep) device_queue_.resize(keep);

@@ -31,9 +31,9 @@ public:
     bool vga = true;
     bool mouse = true;
     bool audio = true;
-    int rate = 48000;     // the audio device's rate
-    int buffer = 2048;    // the samples it takes at a time
-    bool record = true;   // it records what it takes; without, nobody hears the sound
+    int rate = 48000;    // the audio device's rate
+    int buffer = 2048;   // the samples it takes at a time
+    bool record = true;  // it records what it takes; without, nobody hears the sound
     int64_t clock_step_us = 20;
     // Frames due within a sleep shown as it begins, as the window shows them
     // (off: one look for each, as a recording or a script counts them).
@@ -130,12 +130,12 @@ private:
     int64_t now_ = 0;
     int sleeps_ = 0;
     bool delivering_ = false;
-    int64_t event_time_ = 0;        // the time of the event being handed on
+    int64_t event_time_ = 0;  // the time of the event being handed on
     std::deque<float> device_queue_;
-    int64_t next_take_ = 0;         // when the device takes its next buffer
-    int64_t take_rest_ = 0;         // what the integer division left of its period
+    int64_t next_take_ = 0;  // when the device takes its next buffer
+    int64_t take_rest_ = 0;  // what the integer division left of its period
     bool stalled_ = false;
-    size_t silence_recorded_ = 0;   // samples of silence at the end of played
+    size_t silence_recorded_ = 0;  // samples of silence at the end of played
     uint64_t next_order_ = 0;
     std::deque<Event> script_;
     int presents_ = 0;

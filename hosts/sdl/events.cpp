@@ -162,9 +162,7 @@ void SdlHost::handle(const SDL_Event& event) {
     if (keys_.handle(event)) toggle_fullscreen(window_);
     pads_.handle(event);
     switch (event.type) {
-    case SDL_QUIT:
-        request_close();
-        break;
+    case SDL_QUIT: request_close(); break;
     case SDL_WINDOWEVENT:
         switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE: request_close(); break;
@@ -174,14 +172,12 @@ void SdlHost::handle(const SDL_Event& event) {
         default: break;
         }
         break;
-    case SDL_MOUSEMOTION:
-        mouse_move(to_screen_x(event.motion.x), to_screen_y(event.motion.y));
-        break;
+    case SDL_MOUSEMOTION: mouse_move(to_screen_x(event.motion.x), to_screen_y(event.motion.y)); break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
         // The side buttons have no place in the PC's driver; the wheel comes
         // as SDL_MOUSEWHEEL and is dropped with every other event not named here.
-        const int button = event.button.button == SDL_BUTTON_LEFT    ? 0
+        const int button = event.button.button == SDL_BUTTON_LEFT     ? 0
                            : event.button.button == SDL_BUTTON_RIGHT  ? 1
                            : event.button.button == SDL_BUTTON_MIDDLE ? 2
                                                                       : -1;
@@ -191,8 +187,7 @@ void SdlHost::handle(const SDL_Event& event) {
         mouse_button(button, event.type == SDL_MOUSEBUTTONDOWN, at);
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 

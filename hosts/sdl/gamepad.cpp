@@ -58,8 +58,7 @@ bool Gamepads::open() {
 
 void Gamepads::devices_changed(int64_t now_us) {
     alignas(inotify_event) char buffer[4096];
-    while (read(devices_fd_, buffer, sizeof buffer) > 0) {
-    }
+    while (read(devices_fd_, buffer, sizeof buffer) > 0) {}
     change_us_ = now_us;
     looks_done_ = 0;
 }

@@ -42,7 +42,7 @@ private:
     bool started_ = false;
     int64_t next_update_us_ = 0;
     int devices_fd_ = -1;
-    int64_t change_us_ = 0;     // steady time the devices last changed
+    int64_t change_us_ = 0;         // steady time the devices last changed
     size_t looks_done_ = SIZE_MAX;  // of the looks after that change (SIZE_MAX: none due)
     std::map<SDL_JoystickID, SDL_GameController*> open_;
 };

@@ -41,19 +41,24 @@ uint8_t pc_scan_code(SDL_Scancode key) {
     case SDL_SCANCODE_TAB: return 0x0F;
     case SDL_SCANCODE_LEFTBRACKET: return 0x1A;
     case SDL_SCANCODE_RIGHTBRACKET: return 0x1B;
-    case SDL_SCANCODE_RETURN: case SDL_SCANCODE_KP_ENTER: return 0x1C;
-    case SDL_SCANCODE_LCTRL: case SDL_SCANCODE_RCTRL: return 0x1D;
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER: return 0x1C;
+    case SDL_SCANCODE_LCTRL:
+    case SDL_SCANCODE_RCTRL: return 0x1D;
     case SDL_SCANCODE_SEMICOLON: return 0x27;
     case SDL_SCANCODE_APOSTROPHE: return 0x28;
     case SDL_SCANCODE_GRAVE: return 0x29;
     case SDL_SCANCODE_LSHIFT: return 0x2A;
-    case SDL_SCANCODE_BACKSLASH: case SDL_SCANCODE_NONUSHASH: return 0x2B;
+    case SDL_SCANCODE_BACKSLASH:
+    case SDL_SCANCODE_NONUSHASH: return 0x2B;
     case SDL_SCANCODE_COMMA: return 0x33;
     case SDL_SCANCODE_PERIOD: return 0x34;
-    case SDL_SCANCODE_SLASH: case SDL_SCANCODE_KP_DIVIDE: return 0x35;
+    case SDL_SCANCODE_SLASH:
+    case SDL_SCANCODE_KP_DIVIDE: return 0x35;
     case SDL_SCANCODE_RSHIFT: return 0x36;
     case SDL_SCANCODE_KP_MULTIPLY: return 0x37;
-    case SDL_SCANCODE_LALT: case SDL_SCANCODE_RALT: return 0x38;
+    case SDL_SCANCODE_LALT:
+    case SDL_SCANCODE_RALT: return 0x38;
     case SDL_SCANCODE_SPACE: return 0x39;
     case SDL_SCANCODE_CAPSLOCK: return 0x3A;
     case SDL_SCANCODE_NUMLOCKCLEAR: return 0x45;
@@ -85,7 +90,7 @@ bool KeyMapper::handle(const SDL_Event& event) {
     switch (event.type) {
     case SDL_KEYDOWN: {
         const SDL_Keysym& key = event.key.keysym;
-        want_text_ = false;  // the text of a repeat or of Alt+Enter is not wanted either
+        want_text_ = false;                  // the text of a repeat or of Alt+Enter is not wanted either
         if (event.key.repeat) return false;  // the machine makes its own repeats
         if (is_enter(key.scancode) && (key.mod & KMOD_ALT)) return true;
         key_down(key);
@@ -94,11 +99,8 @@ bool KeyMapper::handle(const SDL_Event& event) {
     case SDL_KEYUP:
         if (uint8_t scan = pc_scan_code(event.key.keysym.scancode)) key_release(scan);
         return false;
-    case SDL_TEXTINPUT:
-        text(event.text.text);
-        return false;
-    default:
-        return false;
+    case SDL_TEXTINPUT: text(event.text.text); return false;
+    default: return false;
     }
 }
 
@@ -110,8 +112,7 @@ void KeyMapper::key_down(const SDL_Keysym& key) {
     const bool grey = key.scancode >= SDL_SCANCODE_INSERT && key.scancode <= SDL_SCANCODE_UP;
     const KeyEntry entry = key_entry({scan, grey, letter_of(key)}, mods);
     switch (entry.kind) {
-    case KeyEntry::word:
-        return key_press(scan, entry.bios);
+    case KeyEntry::word: return key_press(scan, entry.bios);
     case KeyEntry::text:  // the layout's text input tells which character it is
         key_press(scan, no_entry);
         want_text_ = true;
@@ -132,7 +133,8 @@ void KeyMapper::text(const char* utf8) {
         size_t pos = 0;
         char32_t first = s.empty() ? 0 : next_utf8(s, pos);
         if (first >= 'A' && first <= 'Z') first += 'a' - 'A';
-        if (first == static_cast<char32_t>(pending_key_.base)) return key_press(pending_key_.scan, pending_key_.alt_word);
+        if (first == static_cast<char32_t>(pending_key_.base))
+            return key_press(pending_key_.scan, pending_key_.alt_word);
         key_press(pending_key_.scan, no_entry);
         want_text_ = true;
     }

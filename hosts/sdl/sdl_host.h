@@ -13,11 +13,11 @@
 #include <deque>
 #include <thread>
 
-#include "pc/host.h"
-#include "pc/machine.h"
-#include "hosts/shared/picture.h"
 #include "hosts/sdl/gamepad.h"
 #include "hosts/sdl/keymap.h"
+#include "hosts/shared/picture.h"
+#include "pc/host.h"
+#include "pc/machine.h"
 
 namespace hosts {
 using namespace pc;
@@ -69,7 +69,7 @@ private:
     // Where the picture stands in the window: a whole factor when the window
     // is at least 640 x 480, letterboxed in black.
     struct Layout {
-        int w = 0, h = 0;              // the window surface
+        int w = 0, h = 0;                  // the window surface
         int x = 0, y = 0, dw = 0, dh = 0;  // the picture in it
         bool operator==(const Layout&) const = default;
     };
@@ -104,27 +104,27 @@ private:
     Uint32 table_format_ = 0;
     std::array<Rgb, 256> table_dac_{};
     std::array<uint8_t, 16> table_palette_{};
-    Layout shown_;                  // the layout of the last present
-    PointerBox pointer_;            // where the pointer was drawn
+    Layout shown_;                 // the layout of the last present
+    PointerBox pointer_;           // where the pointer was drawn
     SDL_AudioDeviceID audio_ = 0;  // 0 while the device rests, or without one
     static constexpr int64_t audio_rest_after_us = 1'000'000;
-    bool audio_resting_ = false;  // closed after a quiet second; opens for the next sound
+    bool audio_resting_ = false;         // closed after a quiet second; opens for the next sound
     int64_t audio_empty_since_us_ = -1;  // steady time the queue was first seen empty
-    std::thread audio_closer_;    // closes the resting device
-    bool audio_wanted_ = false;   // the machine has a sound card
-    bool audio_tried_ = false;    // the device was opened, or failed to
-    int audio_rate_ = 48000;      // the device's own rate once it opened
-    int audio_buffer_ = 2048;     // what its thread takes at a time
+    std::thread audio_closer_;           // closes the resting device
+    bool audio_wanted_ = false;          // the machine has a sound card
+    bool audio_tried_ = false;           // the device was opened, or failed to
+    int audio_rate_ = 48000;             // the device's own rate once it opened
+    int audio_buffer_ = 2048;            // what its thread takes at a time
     AudioFeed feed_;
-    bool audio_took_ = false;     // the last wait ended at a take
-    int64_t silent_end_us_ = 0;   // without a device: when the queued sound would end
+    bool audio_took_ = false;    // the last wait ended at a take
+    int64_t silent_end_us_ = 0;  // without a device: when the queued sound would end
     // TUMBLOX_SOUND_LOG names a file that gets a line for each piece of sound
     // queued: its steady time and length in microseconds and what was queued
     // before it (bench/input_cost.sh plays the same in its plain window).
     std::FILE* sound_log_ = nullptr;
-    bool frame_shown_ = false;    // the first frame reached the window
+    bool frame_shown_ = false;  // the first frame reached the window
     KeyMapper keys_;
-    bool repeat_text_ = false;    // the text input that follows is a repeat's
+    bool repeat_text_ = false;  // the text input that follows is a repeat's
     Gamepads pads_;
     int64_t pads_due_us_ = INT64_MAX;  // steady time the pads are next read or looked for
     static constexpr int64_t look_again_after_us = 500;
@@ -133,10 +133,10 @@ private:
     // no answer: SDL's own present waits for the server to have read its
     // shared memory, a wake-up at every frame. Set up for the window surface
     // they were made for; null where the window is not on X.
-    void* x_display_ = nullptr;   // Display*
-    unsigned long x_window_ = 0;  // Window
-    void* put_gc_ = nullptr;      // GC
-    void* put_image_ = nullptr;   // XImage* over the window surface's pixels
+    void* x_display_ = nullptr;                 // Display*
+    unsigned long x_window_ = 0;                // Window
+    void* put_gc_ = nullptr;                    // GC
+    void* put_image_ = nullptr;                 // XImage* over the window surface's pixels
     const SDL_Surface* put_surface_ = nullptr;  // the surface looked at last, suited or not
     int put_w_ = 0, put_h_ = 0;
     const void* put_pixels_ = nullptr;
@@ -150,9 +150,9 @@ private:
     // between the two clocks plus the shortest delivery.
     int64_t x_last_ms_ = 0;
     int64_t x_offset_us_ = INT64_MAX;
-    int64_t x_button_us_ = -1;    // our time of the X button event just seen, -1 none
+    int64_t x_button_us_ = -1;            // our time of the X button event just seen, -1 none
     std::deque<int64_t> x_button_times_;  // those of the SDL button events in the queue, in order, -1 none
-    int64_t start_local_us_ = 0;  // local wall clock when the host started (the program's entry)
+    int64_t start_local_us_ = 0;          // local wall clock when the host started (the program's entry)
     int64_t start_steady_us_ = 0;
 };
 

@@ -56,7 +56,8 @@ void convert_region(const Graphics& gfx, const SDL_PixelFormat* format, const Da
                     int pitch) {
     const std::array<Rgb8, 256> colours = shown_colours(gfx);
     std::array<uint32_t, 256> table{};
-    for (size_t i = 0; i < table.size(); ++i) table[i] = SDL_MapRGB(format, colours[i][0], colours[i][1], colours[i][2]);
+    for (size_t i = 0; i < table.size(); ++i)
+        table[i] = SDL_MapRGB(format, colours[i][0], colours[i][1], colours[i][2]);
     for (int y = region.y1; y <= region.y2; ++y) {
         const uint8_t* src = &gfx.screen[y * screen_width];
         uint32_t* out = pixels + y * pitch;
@@ -114,7 +115,8 @@ bool SdlHost::open_video() {
             x_display_ = info.info.x11.display;
             x_window_ = info.info.x11.window;
             int event = 0, error = 0;
-            if (!XQueryExtension(info.info.x11.display, "XInputExtension", &xi_opcode_, &event, &error)) xi_opcode_ = -1;
+            if (!XQueryExtension(info.info.x11.display, "XInputExtension", &xi_opcode_, &event, &error))
+                xi_opcode_ = -1;
         }
     }
     want_x_events();
@@ -185,7 +187,8 @@ void SdlHost::present() {
     } else {
         if (!frame_) {
             // The picture in the window's own format, so that scaling is a plain copy.
-            const Uint32 format = surface->format->BytesPerPixel == 4 ? surface->format->format : Uint32{SDL_PIXELFORMAT_ARGB8888};
+            const Uint32 format =
+                surface->format->BytesPerPixel == 4 ? surface->format->format : Uint32{SDL_PIXELFORMAT_ARGB8888};
             frame_ = SDL_CreateRGBSurfaceWithFormat(0, screen_width, screen_height, 32, format);
             if (!frame_) return;
         }
@@ -240,9 +243,9 @@ bool SdlHost::put_ready(SDL_Surface* surface) {
     if (f.BytesPerPixel != 4 || a.visual->red_mask != f.Rmask || a.visual->green_mask != f.Gmask ||
         a.visual->blue_mask != f.Bmask)
         return false;
-    XImage* image = XCreateImage(display, a.visual, static_cast<unsigned>(a.depth), ZPixmap, 0,
-                                 static_cast<char*>(surface->pixels), static_cast<unsigned>(surface->w),
-                                 static_cast<unsigned>(surface->h), 32, surface->pitch);
+    XImage* image =
+        XCreateImage(display, a.visual, static_cast<unsigned>(a.depth), ZPixmap, 0, static_cast<char*>(surface->pixels),
+                     static_cast<unsigned>(surface->w), static_cast<unsigned>(surface->h), 32, surface->pitch);
     if (!image) return false;
     if (image->bits_per_pixel != 32) {
         image->data = nullptr;

@@ -11,10 +11,8 @@ namespace {
 
 // The pointer the machine's mouse driver shows: X black outline, . white.
 constexpr std::array<std::string_view, pointer_height> arrow = {
-    "X",          "XX",         "X.X",        "X..X",
-    "X...X",      "X....X",     "X.....X",    "X......X",
-    "X.......X",  "X........X", "X.....XXXXX", "X..X..X",
-    "X.X X..X",   "XX  X..X",   "X    X..X",  "      XX",
+    "X",         "XX",         "X.X",         "X..X",    "X...X",    "X....X",   "X.....X",   "X......X",
+    "X.......X", "X........X", "X.....XXXXX", "X..X..X", "X.X X..X", "XX  X..X", "X    X..X", "      XX",
 };
 
 }  // namespace

@@ -6,9 +6,9 @@
 #include <initializer_list>
 #include <utility>
 
+#include "hosts/shared/keys.h"
 #include "pc/input.h"
 #include "pc/keyboard.h"
-#include "hosts/shared/keys.h"
 #include "pc/machine.h"
 
 namespace hosts {
@@ -23,27 +23,89 @@ struct CodeScan {
 
 // Every key of a PC keyboard by the name the browser gives it.
 constexpr CodeScan code_scans[] = {
-    {"Escape", 0x01}, {"Minus", 0x0C}, {"Equal", 0x0D}, {"Backspace", 0x0E}, {"Tab", 0x0F},
-    {"BracketLeft", 0x1A}, {"BracketRight", 0x1B}, {"Enter", 0x1C}, {"NumpadEnter", 0x1C},
-    {"ControlLeft", 0x1D}, {"ControlRight", 0x1D}, {"Semicolon", 0x27}, {"Quote", 0x28}, {"Backquote", 0x29},
-    {"ShiftLeft", 0x2A}, {"Backslash", 0x2B}, {"Comma", 0x33}, {"Period", 0x34}, {"Slash", 0x35},
-    {"NumpadDivide", 0x35}, {"ShiftRight", 0x36}, {"NumpadMultiply", 0x37}, {"AltLeft", 0x38},
-    {"AltRight", 0x38}, {"Space", 0x39}, {"CapsLock", 0x3A}, {"NumLock", 0x45}, {"ScrollLock", 0x46},
-    {"NumpadSubtract", 0x4A}, {"NumpadAdd", 0x4E}, {"IntlBackslash", 0x56}, {"F11", 0x57}, {"F12", 0x58},
-    {"MetaLeft", 0x5B}, {"OSLeft", 0x5B}, {"MetaRight", 0x5C}, {"OSRight", 0x5C}, {"ContextMenu", 0x5D},
-    {"Numpad7", 0x47}, {"Numpad8", 0x48}, {"Numpad9", 0x49}, {"Numpad4", 0x4B}, {"Numpad5", 0x4C},
-    {"Numpad6", 0x4D}, {"Numpad1", 0x4F}, {"Numpad2", 0x50}, {"Numpad3", 0x51}, {"Numpad0", 0x52},
+    {"Escape", 0x01},
+    {"Minus", 0x0C},
+    {"Equal", 0x0D},
+    {"Backspace", 0x0E},
+    {"Tab", 0x0F},
+    {"BracketLeft", 0x1A},
+    {"BracketRight", 0x1B},
+    {"Enter", 0x1C},
+    {"NumpadEnter", 0x1C},
+    {"ControlLeft", 0x1D},
+    {"ControlRight", 0x1D},
+    {"Semicolon", 0x27},
+    {"Quote", 0x28},
+    {"Backquote", 0x29},
+    {"ShiftLeft", 0x2A},
+    {"Backslash", 0x2B},
+    {"Comma", 0x33},
+    {"Period", 0x34},
+    {"Slash", 0x35},
+    {"NumpadDivide", 0x35},
+    {"ShiftRight", 0x36},
+    {"NumpadMultiply", 0x37},
+    {"AltLeft", 0x38},
+    {"AltRight", 0x38},
+    {"Space", 0x39},
+    {"CapsLock", 0x3A},
+    {"NumLock", 0x45},
+    {"ScrollLock", 0x46},
+    {"NumpadSubtract", 0x4A},
+    {"NumpadAdd", 0x4E},
+    {"IntlBackslash", 0x56},
+    {"F11", 0x57},
+    {"F12", 0x58},
+    {"MetaLeft", 0x5B},
+    {"OSLeft", 0x5B},
+    {"MetaRight", 0x5C},
+    {"OSRight", 0x5C},
+    {"ContextMenu", 0x5D},
+    {"Numpad7", 0x47},
+    {"Numpad8", 0x48},
+    {"Numpad9", 0x49},
+    {"Numpad4", 0x4B},
+    {"Numpad5", 0x4C},
+    {"Numpad6", 0x4D},
+    {"Numpad1", 0x4F},
+    {"Numpad2", 0x50},
+    {"Numpad3", 0x51},
+    {"Numpad0", 0x52},
     {"NumpadDecimal", 0x53},
-    {"Home", 0x47}, {"ArrowUp", 0x48}, {"PageUp", 0x49}, {"ArrowLeft", 0x4B}, {"ArrowRight", 0x4D},
-    {"End", 0x4F}, {"ArrowDown", 0x50}, {"PageDown", 0x51}, {"Insert", 0x52}, {"Delete", 0x53},
-    {"F1", 0x3B}, {"F2", 0x3C}, {"F3", 0x3D}, {"F4", 0x3E}, {"F5", 0x3F}, {"F6", 0x40}, {"F7", 0x41},
-    {"F8", 0x42}, {"F9", 0x43}, {"F10", 0x44},
-    {"Digit1", 0x02}, {"Digit2", 0x03}, {"Digit3", 0x04}, {"Digit4", 0x05}, {"Digit5", 0x06},
-    {"Digit6", 0x07}, {"Digit7", 0x08}, {"Digit8", 0x09}, {"Digit9", 0x0A}, {"Digit0", 0x0B},
+    {"Home", 0x47},
+    {"ArrowUp", 0x48},
+    {"PageUp", 0x49},
+    {"ArrowLeft", 0x4B},
+    {"ArrowRight", 0x4D},
+    {"End", 0x4F},
+    {"ArrowDown", 0x50},
+    {"PageDown", 0x51},
+    {"Insert", 0x52},
+    {"Delete", 0x53},
+    {"F1", 0x3B},
+    {"F2", 0x3C},
+    {"F3", 0x3D},
+    {"F4", 0x3E},
+    {"F5", 0x3F},
+    {"F6", 0x40},
+    {"F7", 0x41},
+    {"F8", 0x42},
+    {"F9", 0x43},
+    {"F10", 0x44},
+    {"Digit1", 0x02},
+    {"Digit2", 0x03},
+    {"Digit3", 0x04},
+    {"Digit4", 0x05},
+    {"Digit5", 0x06},
+    {"Digit6", 0x07},
+    {"Digit7", 0x08},
+    {"Digit8", 0x09},
+    {"Digit9", 0x0A},
+    {"Digit0", 0x0B},
 };
 
-constexpr std::array<std::string_view, 10> grey_codes = {"Home",  "ArrowUp",   "PageUp", "ArrowLeft", "ArrowRight",
-                                                          "End",   "ArrowDown", "PageDown", "Insert",  "Delete"};
+constexpr std::array<std::string_view, 10> grey_codes = {"Home", "ArrowUp",   "PageUp",   "ArrowLeft", "ArrowRight",
+                                                         "End",  "ArrowDown", "PageDown", "Insert",    "Delete"};
 
 // The one character of a DOM key value, or 0 for a named key ("Enter",
 // "Dead", "Unidentified") or several characters.
@@ -146,19 +208,15 @@ bool DomKeys::down(const DomKeyEvent& e) {
     const KeyModifiers mods{e.shift, e.ctrl, e.alt, e.alt && !right_alt_held_, num_lock};
     const KeyEntry entry = key_entry({scan, grey, letter_of(e, typed)}, mods);
     switch (entry.kind) {
-    case KeyEntry::word:
-        key_press(scan, entry.bios);
-        break;
-    case KeyEntry::text:
-        type(scan, typed, e.key);
-        break;
+    case KeyEntry::word: key_press(scan, entry.bios); break;
+    case KeyEntry::text: type(scan, typed, e.key); break;
     case KeyEntry::right_alt:
         // Right Alt that types the key's own letter or digit is Alt; one that
         // types something else (@ \ { on a German layout) is AltGr.
-        if ((typed >= 'a' && typed <= 'z') || (typed >= 'A' && typed <= 'Z') || (typed >= '0' && typed <= '9') || !typed)
+        if ((typed >= 'a' && typed <= 'z') || (typed >= 'A' && typed <= 'Z') || (typed >= '0' && typed <= '9') ||
+            !typed)
             key_press(scan, entry.bios);
-        else
-            type(scan, typed, e.key);
+        else type(scan, typed, e.key);
         break;
     }
     return !browser_keeps(scan);

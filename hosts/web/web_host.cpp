@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "hosts/shared/desktop.h"
 #include "pc/input.h"
 #include "pc/machine.h"
-#include "hosts/shared/desktop.h"
 #include "pc/signals.h"
 
 // Asked by the page before the tab closes: a close that loses unsaved edits

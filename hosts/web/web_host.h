@@ -9,11 +9,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "pc/host.h"
-#include "pc/keyboard.h"
 #include "hosts/shared/picture.h"
 #include "hosts/web/dom_keys.h"
 #include "hosts/web/web_pads.h"
+#include "pc/host.h"
+#include "pc/keyboard.h"
 
 namespace hosts {
 using namespace pc;
@@ -63,8 +63,8 @@ private:
     DomKeys keys_;
     WebPads pads_;
     bool listening_ = false;
-    bool mouse_seen_ = false;             // a mouse, not a finger, has moved or clicked on the page
-    KeyUse told_use_ = KeyUse::game;      // what the page was told last
+    bool mouse_seen_ = false;         // a mouse, not a finger, has moved or clicked on the page
+    KeyUse told_use_ = KeyUse::game;  // what the page was told last
     double last_yield_ms_ = 0;
     std::vector<MouseEvent> collected_;  // come during the wait under way
     // A test clock (given in the page's address) counts only the time the

@@ -149,7 +149,9 @@ TEST_F(Copies, twoCopiesTakingTurnsKeepEveryEntryAndEveryEdit) {
     EXPECT_NE(list.find("copy B"), std::string::npos) << list;
     EXPECT_EQ(read_file("tumblox.hlp").substr(0, 6), "baHELP") << "both saved edits";
     ASSERT_TRUE(exists("tumblox.edt")) << "A's end left B's working file";
-    EXPECT_EQ(read_file("tumblox.edt").substr(0, 8), std::string("\x07" "bcaHELP")) << "B's unsaved edit kept";
+    EXPECT_EQ(read_file("tumblox.edt").substr(0, 8), std::string("\x07"
+                                                                 "bcaHELP"))
+        << "B's unsaved edit kept";
 }
 
 }  // namespace

@@ -262,8 +262,7 @@ TEST_F(RawWait, closingTheWindowWhileAButtonIsHeldActivatesNothingAndQuits) {
         pc::mouse_button(0, true);
     });
     host.after(200 * ms, [] { pc::request_close(); });
-    while (!toolkit::pressed()) {
-    }
+    while (!toolkit::pressed()) {}
     ASSERT_EQ(toolkit::in.key, 0);
     int16_t code = 0;
     toolkit::buttonact(10, 10, 80, 20, "Ok", code);  // waits for the release
@@ -287,8 +286,7 @@ TEST_F(HotKeyCaller, theBlankerInsideThePhotoBoxGivesTheCallerItsWindowBack) {
     host.key(keys::alt_c, 10 * ms);
     host.key(keys::ch('z'), 200 * second);  // wakes the blanker, which started after three minutes
     host.key(keys::esc, 201 * second);      // closes the photo box
-    while (!toolkit::pressed() || toolkit::in.key != -46) {
-    }
+    while (!toolkit::pressed() || toolkit::in.key != -46) {}
     EXPECT_GT(host.time_us(), 200 * second);
     const toolkit::CurrentWindow after = toolkit::currentwindow();
     EXPECT_EQ(after.pwin, before.pwin);

@@ -342,8 +342,8 @@ TEST_F(ExpertsList, showscoreDrawsBlackDigitsWithAWhiteEdge) {
     for (int y0 : {318, 403}) {
         Pixels black = pixels_of(xpre + 5, y0, xpre + 140, y0 + 50, 0);
         ASSERT_FALSE(black.empty()) << y0;
-        auto [low, high] = std::minmax_element(black.begin(), black.end(),
-                                               [](auto a, auto b) { return a.second < b.second; });
+        auto [low, high] =
+            std::minmax_element(black.begin(), black.end(), [](auto a, auto b) { return a.second < b.second; });
         int height = high->second - low->second;
         EXPECT_GT(height, 15) << "three times the size";
         for (auto [x, y] : black) {
@@ -359,11 +359,11 @@ TEST_F(ExpertsList, showscoreDrawsBlackDigitsWithAWhiteEdge) {
 // order and within its 500, and shows the merged list.
 struct MergeCase {
     const char* what;
-    std::string at_start;     // the file when this copy started
-    std::string other_wrote;  // the file when this copy's game ended
-    int32_t score;            // this copy's result, entered with the offered quote
+    std::string at_start;           // the file when this copy started
+    std::string other_wrote;        // the file when this copy's game ended
+    int32_t score;                  // this copy's result, entered with the offered quote
     std::vector<std::string> want;  // how the lines of the file start, in order
-    uint16_t lines = 0;       // the file's lines when not all are listed
+    uint16_t lines = 0;             // the file's lines when not all are listed
 };
 
 class ExpertsMerge : public ExpertsList, public testing::WithParamInterface<MergeCase> {};
@@ -398,19 +398,32 @@ std::string many(int n, int top) {
 
 INSTANTIATE_TEST_SUITE_P(
     TwoCopies, ExpertsMerge,
-    testing::Values(
-        MergeCase{"a better entry of the other copy", "", line_of(900, "other"), 500,
-                  {"high    900 other", "high    500 I love Fallix !"}},
-        MergeCase{"a worse entry of the other copy", line_of(700, "first"),
-                  line_of(700, "first") + line_of(100, "other"), 500,
-                  {"high    700 first", "high    500 I love Fallix !", "high    100 other"}},
-        MergeCase{"an equal score of the other copy stands above", "", line_of(500, "other"), 500,
-                  {"high    500 other", "high    500 I love Fallix !"}},
-        MergeCase{"the same entry made by both copies is kept twice", "",
-                  "high " + entrytext(500, "I love Fallix !", " 5.3.95 ") + "\r\n", 500,
-                  {"high    500 I love Fallix !", "high    500 I love Fallix !"}},
-        MergeCase{"a full list keeps the best 500", many(499, 1000), line_of(2000, "other") + many(499, 1000), 1500,
-                  {"high   2000 other", "high   1500 I love Fallix !", "high   1000 old"}, 500}),
+    testing::Values(MergeCase{"a better entry of the other copy",
+                              "",
+                              line_of(900, "other"),
+                              500,
+                              {"high    900 other", "high    500 I love Fallix !"}},
+                    MergeCase{"a worse entry of the other copy",
+                              line_of(700, "first"),
+                              line_of(700, "first") + line_of(100, "other"),
+                              500,
+                              {"high    700 first", "high    500 I love Fallix !", "high    100 other"}},
+                    MergeCase{"an equal score of the other copy stands above",
+                              "",
+                              line_of(500, "other"),
+                              500,
+                              {"high    500 other", "high    500 I love Fallix !"}},
+                    MergeCase{"the same entry made by both copies is kept twice",
+                              "",
+                              "high " + entrytext(500, "I love Fallix !", " 5.3.95 ") + "\r\n",
+                              500,
+                              {"high    500 I love Fallix !", "high    500 I love Fallix !"}},
+                    MergeCase{"a full list keeps the best 500",
+                              many(499, 1000),
+                              line_of(2000, "other") + many(499, 1000),
+                              1500,
+                              {"high   2000 other", "high   1500 I love Fallix !", "high   1000 old"},
+                              500}),
     test::by_what);
 
 }  // namespace

@@ -14,8 +14,8 @@
 #include <string>
 #include <tuple>
 
-#include "game/game.h"
 #include "game/experts.h"
+#include "game/game.h"
 #include "game/sound.h"
 #include "tests/support/program.h"
 #include "toolkit/screen/startup.h"
@@ -95,8 +95,8 @@ TEST_P(FileKinds, eachReaderGivesItsOutcomeAndTheProgramEndsNormally) {
     bool valid = kind == Kind::regular;
     switch (reader) {
     case Reader::experts: {
-        make(kind, "tumblox.hi1", "high " + entrytext(900, "one", " 1.1.95 ") + "\r\nhigh " +
-                                      entrytext(800, "two", " 1.1.95 ") + "\r\n");
+        make(kind, "tumblox.hi1",
+             "high " + entrytext(900, "one", " 1.1.95 ") + "\r\nhigh " + entrytext(800, "two", " 1.1.95 ") + "\r\n");
         run_with_f3();
         EXPECT_EQ(experts.nhigh, valid ? 2 : 0) << "the list starts empty";
         break;
@@ -121,14 +121,14 @@ TEST_P(FileKinds, eachReaderGivesItsOutcomeAndTheProgramEndsNormally) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryReader, FileKinds,
-    testing::Combine(testing::Values(Reader::experts, Reader::saved_game, Reader::samples),
-                     testing::Values(Kind::regular, Kind::empty, Kind::fifo, Kind::dev_zero, Kind::directory,
-                                     Kind::sparse)),
-    [](const auto& info) {
-        return std::string(reader_name(std::get<0>(info.param))) + "_" + kind_name(std::get<1>(info.param));
-    });
+INSTANTIATE_TEST_SUITE_P(EveryReader, FileKinds,
+                         testing::Combine(testing::Values(Reader::experts, Reader::saved_game, Reader::samples),
+                                          testing::Values(Kind::regular, Kind::empty, Kind::fifo, Kind::dev_zero,
+                                                          Kind::directory, Kind::sparse)),
+                         [](const auto& info) {
+                             return std::string(reader_name(std::get<0>(info.param))) + "_" +
+                                    kind_name(std::get<1>(info.param));
+                         });
 
 // ---- the files the program keeps for itself ----
 

@@ -61,7 +61,6 @@ protected:
         return count(sound_mark_x, sound_mark_y, sound_mark_x + 7, sound_mark_y + 7, toolkit::cfg.cedge2);
     }
     static int playground_caption(uint8_t colour) { return count(180, 34, 379, 47, colour); }
-
 };
 
 TEST_F(GameLoop, startsPausedWithTheHelpPanelAndThePieceWaitingAtTheTop) {
@@ -91,7 +90,7 @@ TEST_F(GameLoop, startsPausedWithTheHelpPanelAndThePieceWaitingAtTheTop) {
     EXPECT_EQ(early.level, 1);
     EXPECT_EQ(early.high, 0);
     EXPECT_EQ(windows.nwin, help_window);
-    const int expected[7][4] = {{0, 0, 639, 479},   {10, 308, 150, 70},  {10, 393, 150, 70}, {10, 28, 150, 150},
+    const int expected[7][4] = {{0, 0, 639, 479},    {10, 308, 150, 70},  {10, 393, 150, 70}, {10, 28, 150, 150},
                                 {410, 28, 220, 435}, {174, 28, 219, 435}, {10, 188, 150, 111}};
     for (int n = 1; n <= 6; ++n) {
         const auto& w = windows.win[n];
@@ -172,8 +171,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, GameResume,
                                          ResumeCase{"Enter", keys::enter, true}, ResumeCase{"F1", keys::f1, true},
                                          ResumeCase{"Space", keys::space, true},
                                          ResumeCase{"Letter", keys::ch('a'), false},
-                                         ResumeCase{"Plus", keys::ch('+'), false},
-                                         ResumeCase{"F9", keys::f9, false}),
+                                         ResumeCase{"Plus", keys::ch('+'), false}, ResumeCase{"F9", keys::f9, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 class GameGravity : public GameLoop, public testing::WithParamInterface<int> {};
@@ -216,17 +214,19 @@ TEST_F(GameLoop, aHardDropWorksOnlyAfterTheFirstStepDown) {
     State dropped;
     at_start([&] {
         host.key(keys::space, 0);
-        when([] { return gameloop.settled == 1 && st.z == zmax; }, [&] {
-            high_before = st.high;
-            host.key(keys::down, 0);
-            host.after(100 * ms, [&] { at_once = st; });
-            when([] { return st.play && st.z == zmax - 1; }, [&] {
-                z_before = st.z;
-                host.key(keys::down, 0);
-                host.after(100 * ms, [&] { dropped = st; });
-                host.key(keys::f5, 150 * ms);
-            });
-        });
+        when([] { return gameloop.settled == 1 && st.z == zmax; },
+             [&] {
+                 high_before = st.high;
+                 host.key(keys::down, 0);
+                 host.after(100 * ms, [&] { at_once = st; });
+                 when([] { return st.play && st.z == zmax - 1; },
+                      [&] {
+                          z_before = st.z;
+                          host.key(keys::down, 0);
+                          host.after(100 * ms, [&] { dropped = st; });
+                          host.key(keys::f5, 150 * ms);
+                      });
+             });
     });
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(at_once.z, zmax) << "still on its first row";
@@ -246,19 +246,20 @@ TEST_F(GameLoop, aTwelveRowDropScoresTwelveSoundsThenRestsOneMoreCycle) {
         block(5, 5, 1);
         block(6, 5, 1);
         host.key(keys::space, 0);
-        when([] { return st.play && st.z == zmax - 1; }, [&] {
-            host.key(keys::down, 0);
-            host.after(100 * ms, [&] {
-                rested = st;
-                sounds_rested = events_played();
-            });
-            host.key(keys::left, 150 * ms);
-            host.after(300 * ms, [&] {
-                settled = st;
-                sounds_settled = events_played();
-            });
-            host.key(keys::f5, 350 * ms);
-        });
+        when([] { return st.play && st.z == zmax - 1; },
+             [&] {
+                 host.key(keys::down, 0);
+                 host.after(100 * ms, [&] {
+                     rested = st;
+                     sounds_rested = events_played();
+                 });
+                 host.key(keys::left, 150 * ms);
+                 host.after(300 * ms, [&] {
+                     settled = st;
+                     sounds_settled = events_played();
+                 });
+                 host.key(keys::f5, 350 * ms);
+             });
     });
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(rested.z, 7);
@@ -300,13 +301,14 @@ TEST_P(GameRows, rowsScoreByTheLevelAndRaiseIt) {
         st.high = c.high;
         st.level = st.oldlevel = c.level;
         host.key(keys::space, 0);
-        when([] { return gameloop.settled == 1; }, [&] {
-            host.after(100 * ms, [&] {
-                after = st;
-                played = events_played();
-            });
-            host.key(keys::f5, 150 * ms);
-        });
+        when([] { return gameloop.settled == 1; },
+             [&] {
+                 host.after(100 * ms, [&] {
+                     after = st;
+                     played = events_played();
+                 });
+                 host.key(keys::f5, 150 * ms);
+             });
     });
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(after.high, c.high_after);
@@ -318,17 +320,17 @@ TEST_P(GameRows, rowsScoreByTheLevelAndRaiseIt) {
     EXPECT_EQ(after.field[1][1], 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Scores, GameRows,
-    testing::Values(RowsCase{950, 1, 2, 1070, 2, {fx_row, fx_row, fx_level}},
-                    RowsCase{0, 1, 1, 50, 1, {fx_row}},
-                    RowsCase{0, 100, 4, 2000, 100, {fx_row, fx_row, fx_row, fx_row}},
-                    // No byte holds level 301: the rise stops at 255.
-                    RowsCase{300'000, 250, 1, 300'790, 255, {fx_row, fx_level}}),
-    [](const auto& info) {
-        const RowsCase& c = info.param;
-        return "score" + std::to_string(c.high) + "_level" + std::to_string(c.level) + "_rows" + std::to_string(c.rows);
-    });
+INSTANTIATE_TEST_SUITE_P(Scores, GameRows,
+                         testing::Values(RowsCase{950, 1, 2, 1070, 2, {fx_row, fx_row, fx_level}},
+                                         RowsCase{0, 1, 1, 50, 1, {fx_row}},
+                                         RowsCase{0, 100, 4, 2000, 100, {fx_row, fx_row, fx_row, fx_row}},
+                                         // No byte holds level 301: the rise stops at 255.
+                                         RowsCase{300'000, 250, 1, 300'790, 255, {fx_row, fx_level}}),
+                         [](const auto& info) {
+                             const RowsCase& c = info.param;
+                             return "score" + std::to_string(c.high) + "_level" + std::to_string(c.level) + "_rows" +
+                                    std::to_string(c.rows);
+                         });
 
 struct LevelKeyCase {
     const char* name;
@@ -359,8 +361,7 @@ TEST_P(GameLevelKeys, plusAndMinusStayWithinOneToAHundred) {
 INSTANTIATE_TEST_SUITE_P(Bounds, GameLevelKeys,
                          testing::Values(LevelKeyCase{"PlusAtHundred", 100, 0, '+', 100, 100},
                                          LevelKeyCase{"MinusAtOne", 1, 0, '-', 1, 1},
-                                         LevelKeyCase{"Plus", 1, 0, '+', 2, 2},
-                                         LevelKeyCase{"Minus", 7, 0, '-', 6, 6},
+                                         LevelKeyCase{"Plus", 1, 0, '+', 2, 2}, LevelKeyCase{"Minus", 7, 0, '-', 6, 6},
                                          LevelKeyCase{"MinusBelowStartLevelOne", 1, 5, '-', 4, 1},
                                          LevelKeyCase{"PlusWithStartLevelHundred", 100, 50, '+', 51, 100}),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -477,21 +478,22 @@ TEST_F(GameLoop, escGoesToTheBarAndBackWithTheGameAsItWas) {
     uint8_t top_back = 0;
     at_start([&] {
         host.key(keys::space, 0);
-        when([] { return st.play && st.z == zmax - 2; }, [&] {
-            running = st;
-            host.key(keys::esc, 0);
-            host.after(1 * second, [&] {
-                in_menu = st;
-                top_in_menu = toolkit::wins.win[toolkit::wins.nwin];
-                highlight = count(17, 2, 63, 13, toolkit::cfg.cmenucur);
-            });
-            host.key(keys::esc, 1 * second + 10 * ms);
-            host.after(2 * second, [&] {
-                back = st;
-                top_back = toolkit::wins.nwin;
-            });
-            host.key(keys::f5, 2 * second + 10 * ms);
-        });
+        when([] { return st.play && st.z == zmax - 2; },
+             [&] {
+                 running = st;
+                 host.key(keys::esc, 0);
+                 host.after(1 * second, [&] {
+                     in_menu = st;
+                     top_in_menu = toolkit::wins.win[toolkit::wins.nwin];
+                     highlight = count(17, 2, 63, 13, toolkit::cfg.cmenucur);
+                 });
+                 host.key(keys::esc, 1 * second + 10 * ms);
+                 host.after(2 * second, [&] {
+                     back = st;
+                     top_back = toolkit::wins.nwin;
+                 });
+                 host.key(keys::f5, 2 * second + 10 * ms);
+             });
     });
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(in_menu.z, running.z) << "nothing falls in menu mode";
@@ -668,13 +670,14 @@ TEST_P(GameOverHeldKey, doesNotReachTheBox) {
     at_start([&] {
         host.key(keys::space, 0);
         host.after(100 * ms, [k] { pc::key_press(k.scan, k.word); });
-        when([] { return toolkit::wins.nwin == 6 && toolkit::wins.win[6].x == 160; }, [&, k] {
-            box = true;
-            host.after(1500 * ms, [k] { pc::key_release(k.scan); });
-            host.after(1600 * ms, [&] { host.type("Hello"); });
-            host.key(keys::enter, 1700 * ms);
-            host.key(keys::f5, 3 * second);
-        });
+        when([] { return toolkit::wins.nwin == 6 && toolkit::wins.win[6].x == 160; },
+             [&, k] {
+                 box = true;
+                 host.after(1500 * ms, [k] { pc::key_release(k.scan); });
+                 host.after(1600 * ms, [&] { host.type("Hello"); });
+                 host.key(keys::enter, 1700 * ms);
+                 host.key(keys::f5, 3 * second);
+             });
     });
     EXPECT_EQ(run(), 0);
     ASSERT_TRUE(box) << "the Game Over dialog opened";
@@ -740,14 +743,15 @@ TEST_F(GameLoop, loadingKeepsThePauseStateAsItIs) {
             legend = count(22, 213, 150, 290, toolkit::cfg.cedge2);
         });
         host.key(keys::space, 300 * ms);
-        when([] { return st.play && st.z < zmax - 1; }, [&] {
-            host.key(keys::f3, 0);
-            host.after(80 * ms, [&] {
-                running_load = st;
-                top_running = toolkit::wins.nwin;
-            });
-            host.key(keys::f5, 100 * ms);
-        });
+        when([] { return st.play && st.z < zmax - 1; },
+             [&] {
+                 host.key(keys::f3, 0);
+                 host.after(80 * ms, [&] {
+                     running_load = st;
+                     top_running = toolkit::wins.nwin;
+                 });
+                 host.key(keys::f5, 100 * ms);
+             });
     });
     EXPECT_EQ(run(), 0);
     EXPECT_FALSE(paused_load.play);
@@ -779,9 +783,10 @@ TEST_P(GameMemory, tooLittleMemoryEndsWithTheMessageAndCodeOne) {
     toolkit::cfg.pmode = GetParam();
     pc::machine().host_memory = 37935;
     EXPECT_EQ(run(), 1);
-    EXPECT_EQ(output, std::string("37935\n") +
-                          (GetParam() ? "You need at least 870 KB free Base+XMS memory to run Tumblox in Protected Mode !\n"
-                                      : "You need at least 200 KB free memory to run Tumblox in Real Mode !\n"));
+    EXPECT_EQ(output,
+              std::string("37935\n") +
+                  (GetParam() ? "You need at least 870 KB free Base+XMS memory to run Tumblox in Protected Mode !\n"
+                              : "You need at least 200 KB free memory to run Tumblox in Real Mode !\n"));
     EXPECT_FALSE(exists(toolkit::error_file));
 }
 
@@ -820,8 +825,8 @@ TEST_F(GameLoop, oneSeedDealsOneSequence) {
 }
 
 TEST_F(GameLoop, pointsAndIntervalsFollowTheSquareRootOfTheLevel) {
-    const std::pair<int, int32_t> points[] = {{1, 50},   {2, 70},   {3, 86},  {4, 100},
-                                              {5, 111},  {9, 150},  {10, 158}, {16, 200}, {100, 500}};
+    const std::pair<int, int32_t> points[] = {{1, 50},  {2, 70},   {3, 86},   {4, 100},  {5, 111},
+                                              {9, 150}, {10, 158}, {16, 200}, {100, 500}};
     for (auto [level, p] : points) {
         st.level = static_cast<uint8_t>(level);
         EXPECT_EQ(rowpoints(), p) << level;

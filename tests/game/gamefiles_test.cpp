@@ -10,8 +10,8 @@
 #include <fstream>
 #include <functional>
 #include <optional>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "game/experts.h"
 #include "game/game.h"
@@ -47,7 +47,9 @@ std::string list_of(int n, const std::string& line_end) {
     return text;
 }
 
-unsigned mode_of(const std::string& name) { return static_cast<unsigned>(fs::status(name).permissions() & fs::perms::all); }
+unsigned mode_of(const std::string& name) {
+    return static_cast<unsigned>(fs::status(name).permissions() & fs::perms::all);
+}
 
 class GameFiles : public test::Program {
 protected:
@@ -89,13 +91,15 @@ TEST_F(GameFiles, theScoreStopsAtSixDigits) {
     at_start([&] {
         host.key(keys::f3, 0);
         host.key(keys::space, 100 * ms);
-        when([] { return st.play && st.z < zmax; }, [&] {
-            host.key(keys::down, 0);  // a hard drop scores a point a row
-            when([] { return st.z == zmax; }, [&] {
-                after = st.high;
-                host.key(keys::f5, 0);
-            });
-        });
+        when([] { return st.play && st.z < zmax; },
+             [&] {
+                 host.key(keys::down, 0);  // a hard drop scores a point a row
+                 when([] { return st.z == zmax; },
+                      [&] {
+                          after = st.high;
+                          host.key(keys::f5, 0);
+                      });
+             });
     });
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(after, max_score);
@@ -125,8 +129,7 @@ TEST_F(GameFiles, aSavedGameWithLfOrLoneCrLineEndsLoads) {
 std::string hand_made_game(const std::vector<std::string>& ends) {
     const std::vector<std::string> numbers = {"7", "1234", "2", "3"};
     std::string text;
-    for (int k = 0; k < 204; ++k)
-        text += (k < 4 ? numbers[k] : std::to_string((k - 4) % 9)) + ends[k % ends.size()];
+    for (int k = 0; k < 204; ++k) text += (k < 4 ? numbers[k] : std::to_string((k - 4) % 9)) + ends[k % ends.size()];
     return text;
 }
 
@@ -203,15 +206,17 @@ TEST_F(GameFiles, aReplacedFileKeepsItsMode) {
 }
 
 TEST_F(GameFiles, aWriteRemovesTheTemporaryFilesThatAKilledWriteLeft) {
-    for (const char* stale : {".noname.pcx.Ab12Cd", ".tumblox.sav.x9Y8z7", ".tumblox.hi1.QqQqQq", ".tumblox.hi2.Zz9Zz9"})
+    for (const char* stale :
+         {".noname.pcx.Ab12Cd", ".tumblox.sav.x9Y8z7", ".tumblox.hi1.QqQqQq", ".tumblox.hi2.Zz9Zz9"})
         std::ofstream(stale) << "half";
-    std::ofstream(".noname.pcx.notours") << "kept";      // not of the pattern
-    std::ofstream(".other.pcx.Ab12Cd") << "kept";        // another file's
-    fs::create_directory(".tumblox.sav.Dir123");          // not a file
+    std::ofstream(".noname.pcx.notours") << "kept";  // not of the pattern
+    std::ofstream(".other.pcx.Ab12Cd") << "kept";    // another file's
+    fs::create_directory(".tumblox.sav.Dir123");     // not a file
     save_and_photo_at_start();
     quit_at_game_over(500 * ms);
     EXPECT_EQ(run(), 0);
-    for (const char* stale : {".noname.pcx.Ab12Cd", ".tumblox.sav.x9Y8z7", ".tumblox.hi1.QqQqQq", ".tumblox.hi2.Zz9Zz9"})
+    for (const char* stale :
+         {".noname.pcx.Ab12Cd", ".tumblox.sav.x9Y8z7", ".tumblox.hi1.QqQqQq", ".tumblox.hi2.Zz9Zz9"})
         EXPECT_FALSE(exists(stale)) << stale;
     EXPECT_TRUE(exists(".noname.pcx.notours"));
     EXPECT_TRUE(exists(".other.pcx.Ab12Cd"));
@@ -355,10 +360,10 @@ TEST_F(FilesThatCannotBeWritten, theFileMenusSaveGameSaysGameNotSavedToo) {
     fs::create_directory("tumblox.sav");
     at_start([&] {
         host.key(keys::esc, 0);
-        host.key(keys::enter, 100 * ms);   // the File menu
+        host.key(keys::enter, 100 * ms);    // the File menu
         host.key(keys::ch('g'), 200 * ms);  // Save Game
-        host.key(keys::esc, 1000 * ms);    // the File menu, open again
-        host.key(keys::esc, 1100 * ms);    // the bar
+        host.key(keys::esc, 1000 * ms);     // the File menu, open again
+        host.key(keys::esc, 1100 * ms);     // the bar
         host.key(keys::f5, 1300 * ms);
     });
     answer_message_boxes();

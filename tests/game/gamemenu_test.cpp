@@ -97,13 +97,14 @@ TEST_F(GameMenu, optionsCancelKeepsTheUntickedBoxAndSoundOneStaysSilent) {
         });
         host.after(900 * ms, [&] {
             script({keys::esc, keys::esc, keys::space});
-            when([] { return gameloop.settled == 1; }, [&] {
-                host.after(100 * ms, [&] {
-                    after = st;
-                    played = events_played();
-                });
-                host.key(keys::f5, 150 * ms);
-            });
+            when([] { return gameloop.settled == 1; },
+                 [&] {
+                     host.after(100 * ms, [&] {
+                         after = st;
+                         played = events_played();
+                     });
+                     host.key(keys::f5, 150 * ms);
+                 });
         });
     });
     EXPECT_EQ(run(), 0);
@@ -179,13 +180,14 @@ TEST_F(GameMenu, theAboutBoxFadesItsTextsInAndOutAndGivesRegister62Back) {
         grey = pc::dac_read(7);
         red = pc::dac_read(4);
         script({keys::esc, keys::ch('h'), keys::ch('a')});
-        when([] { return top().x == 135 && top().y == 160; }, [&] {
-            at_open = pc::dac_read(about_register);
-            text_pixels = count(135, 160, 135 + 292, 160 + 176, about_register & 15);
-            host.after(2500 * ms, [&] { faded_in = pc::dac_read(about_register); });
-            host.key(keys::enter, 2600 * ms);
-            host.after(4 * second, [&] { script({keys::esc, keys::esc, keys::f5}); });
-        });
+        when([] { return top().x == 135 && top().y == 160; },
+             [&] {
+                 at_open = pc::dac_read(about_register);
+                 text_pixels = count(135, 160, 135 + 292, 160 + 176, about_register & 15);
+                 host.after(2500 * ms, [&] { faded_in = pc::dac_read(about_register); });
+                 host.key(keys::enter, 2600 * ms);
+                 host.after(4 * second, [&] { script({keys::esc, keys::esc, keys::f5}); });
+             });
     });
     EXPECT_EQ(run(), 0);
     EXPECT_GT(text_pixels, 500);
@@ -201,21 +203,22 @@ TEST_F(GameMenu, newGameLeavesTheProgramInMenuMode) {
     uint8_t top_on_bar = 0;
     at_start([&] {
         host.key(keys::space, 0);
-        when([] { return st.play && st.z == zmax - 3; }, [&] {
-            script({keys::esc, keys::enter, keys::ch('n')});
-            host.after(500 * ms, [&] {
-                in_menu = st;
-                menu_width = top().dx;
-            });
-            host.key(keys::esc, 600 * ms);
-            host.after(1700 * ms, [&] {
-                on_bar = st;
-                top_on_bar = toolkit::wins.nwin;
-            });
-            host.key(keys::esc, 1800 * ms);
-            host.after(2000 * ms, [&] { back = st; });
-            host.key(keys::f5, 2100 * ms);
-        });
+        when([] { return st.play && st.z == zmax - 3; },
+             [&] {
+                 script({keys::esc, keys::enter, keys::ch('n')});
+                 host.after(500 * ms, [&] {
+                     in_menu = st;
+                     menu_width = top().dx;
+                 });
+                 host.key(keys::esc, 600 * ms);
+                 host.after(1700 * ms, [&] {
+                     on_bar = st;
+                     top_on_bar = toolkit::wins.nwin;
+                 });
+                 host.key(keys::esc, 1800 * ms);
+                 host.after(2000 * ms, [&] { back = st; });
+                 host.key(keys::f5, 2100 * ms);
+             });
     });
     EXPECT_EQ(run(), 0) << "F5 works: play mode again after the last Esc";
     EXPECT_EQ(in_menu.z, zmax);

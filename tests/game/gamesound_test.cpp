@@ -27,9 +27,9 @@ std::string heard(const std::vector<SoundEvent>& log) {
     for (const SoundEvent& e : log) {
         if (!h.empty()) h += ' ';
         switch (e.kind) {
-            case SoundEvent::samples: h += "s:" + std::to_string(e.bytes.size()); break;
-            case SoundEvent::speaker_flips: h += "f:" + std::to_string(e.flips_ns.size()); break;
-            case SoundEvent::tone: h += "t"; break;
+        case SoundEvent::samples: h += "s:" + std::to_string(e.bytes.size()); break;
+        case SoundEvent::speaker_flips: h += "f:" + std::to_string(e.flips_ns.size()); break;
+        case SoundEvent::tone: h += "t"; break;
         }
     }
     return h;
@@ -40,15 +40,13 @@ std::vector<uint8_t> sample_bytes(int n) { return std::vector<uint8_t>(n + 10, s
 
 class GameSound : public Rig {
 protected:
-    void SetUp() override {
-        Rig::SetUp();
-    }
+    void SetUp() override { Rig::SetUp(); }
     static void write_samples() {
         for (int n = 1; n <= 6; ++n) write_file("tumblox" + std::to_string(n), sample_bytes(n));
     }
     static void write_file(const std::string& name, const std::vector<uint8_t>& bytes) {
-        std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                     static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
     // The sound of each event 1 to 6, heard one after another.
     static std::vector<std::string> all_events() {
@@ -98,8 +96,7 @@ TEST_F(GameSound, eachEventOnItsOwnWhenSamplesAreMissingOrUnusable) {
         else write_file("tumblox1", k.tumblox1);
         initsound();
         EXPECT_EQ(sounds.sample[1].fsize, 0) << k.what;
-        EXPECT_EQ(all_events(), (std::vector<std::string>{beep, "s:12", "s:13", "s:14", "s:15", "s:16"}))
-            << k.what;
+        EXPECT_EQ(all_events(), (std::vector<std::string>{beep, "s:12", "s:13", "s:14", "s:15", "s:16"})) << k.what;
     }
 }
 

@@ -55,20 +55,21 @@ protected:
     void put_away_while_falling(std::function<void()> then) {
         at_start([this, then] {
             host.key(keys::space, 100 * ms);
-            when([] { return st.play && st.z < zmax - 1; }, [this, then] {
-                st.high = 333;
-                st.field[1][4] = 6;
-                pc::put_away();
-                kept = read_file(kept_file);
-                at_put_away = st;
-                // The headless host's wait runs on to its end; the page ends
-                // its wait at once.
-                host.after(500 * ms, [this, then] {
-                    after = st;
-                    top = toolkit::wins.nwin;
-                    then();
-                });
-            });
+            when([] { return st.play && st.z < zmax - 1; },
+                 [this, then] {
+                     st.high = 333;
+                     st.field[1][4] = 6;
+                     pc::put_away();
+                     kept = read_file(kept_file);
+                     at_put_away = st;
+                     // The headless host's wait runs on to its end; the page ends
+                     // its wait at once.
+                     host.after(500 * ms, [this, then] {
+                         after = st;
+                         top = toolkit::wins.nwin;
+                         then();
+                     });
+                 });
         });
     }
     std::string kept;

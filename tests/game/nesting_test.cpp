@@ -67,7 +67,8 @@ protected:
     }
 
     // Runs the steps one after another, each once the one before was answered.
-    void walk(std::vector<Step> steps, std::function<void()> done = [] {}) {
+    void walk(
+        std::vector<Step> steps, std::function<void()> done = [] {}) {
         if (steps.empty()) return done();
         Step s = steps.front();
         steps.erase(steps.begin());
@@ -98,8 +99,8 @@ TEST_P(DeepWindows, eachOpensClosesAndKeepsTheWorkBeneath) {
                 walk(w.down, [&] {
                     after = screen();
                     // Out of the dialog, save the edit under the offered name, leave.
-                    std::vector<Step> out{press(keys::esc, editor), press(keys::f2, dialog),
-                                          press(keys::enter, editor), press(keys::esc, paused_windows + 1),
+                    std::vector<Step> out{press(keys::esc, editor),         press(keys::f2, dialog),
+                                          press(keys::enter, editor),       press(keys::esc, paused_windows + 1),
                                           press(keys::esc, paused_windows), press(keys::esc, paused_windows),
                                           press(keys::f5, paused_windows)};
                     walk(out);
@@ -114,26 +115,24 @@ TEST_P(DeepWindows, eachOpensClosesAndKeepsTheWorkBeneath) {
     EXPECT_NE(read_file("tumblox.hlp").find("xHELP"), std::string::npos) << "the edit was saved";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Paths, DeepWindows,
-    testing::Values(
-        Walk{"close question then photo box",
-             {close_window(10), press(keys::alt_c, 11)},
-             {press(keys::esc, 10), press(keys::esc, 9)},
-             ctrl_f},
-        Walk{"photo box then close question",
-             {press(keys::alt_c, 10), close_window(11)},
-             {press(keys::esc, 10), press(keys::esc, 9)},
-             keys::f2},
-        Walk{"printer not ready then close question",
-             {press(keys::ctrl_p, 10), close_window(11)},
-             {press(keys::esc, 10), press(keys::enter, 9)},
-             ctrl_f},
-        Walk{"close question then printer not ready",
-             {close_window(10), press(keys::alt_p, 11)},
-             {press(keys::enter, 10), press(keys::esc, 9)},
-             keys::f2}),
-    test::by_what);
+INSTANTIATE_TEST_SUITE_P(Paths, DeepWindows,
+                         testing::Values(Walk{"close question then photo box",
+                                              {close_window(10), press(keys::alt_c, 11)},
+                                              {press(keys::esc, 10), press(keys::esc, 9)},
+                                              ctrl_f},
+                                         Walk{"photo box then close question",
+                                              {press(keys::alt_c, 10), close_window(11)},
+                                              {press(keys::esc, 10), press(keys::esc, 9)},
+                                              keys::f2},
+                                         Walk{"printer not ready then close question",
+                                              {press(keys::ctrl_p, 10), close_window(11)},
+                                              {press(keys::esc, 10), press(keys::enter, 9)},
+                                              ctrl_f},
+                                         Walk{"close question then printer not ready",
+                                              {close_window(10), press(keys::alt_p, 11)},
+                                              {press(keys::enter, 10), press(keys::esc, 9)},
+                                              keys::f2}),
+                         test::by_what);
 
 // ---- the pointer on the routes into the help and out of it ----
 
@@ -167,45 +166,60 @@ constexpr int editor_from_menu = paused_windows + 2;
 
 INSTANTIATE_TEST_SUITE_P(
     Routes, PointerThroughTheHelp,
-    testing::Values(
-        Route{"f1 on the bar",
-              [](std::map<std::string, int>& seen) {
-                  return std::vector<Step>{press(keys::esc, 6), press(keys::f1, 7), look(seen, "in the help"),
-                                           press(keys::esc, 6), look(seen, "back on the bar"), press(keys::esc, 6)};
-              }},
-        Route{"f1 in the file menu",
-              [](std::map<std::string, int>& seen) {
-                  return std::vector<Step>{press(keys::esc, 6), press(keys::enter, 7),
-                                           press(keys::f1, editor_from_menu), look(seen, "in the help"),
-                                           press(keys::esc, 7), look(seen, "back in the menu"),
-                                           press(keys::esc, 6), press(keys::esc, 6)};
-              }},
-        Route{"f1 in the file menu, edits abandoned",
-              [](std::map<std::string, int>& seen) {
-                  return std::vector<Step>{press(keys::esc, 6), press(keys::enter, 7),
-                                           press(keys::f1, editor_from_menu), press(keys::ch('x'), 8),
-                                           look(seen, "in the help"), press(keys::esc, 9),
-                                           look(seen, "in abandon edits"), press(keys::enter, 7),
-                                           look(seen, "back in the menu"), press(keys::esc, 6), press(keys::esc, 6)};
-              }},
-        Route{"f1 in the file menu, closing asked inside find",
-              [](std::map<std::string, int>& seen) {
-                  return std::vector<Step>{press(keys::esc, 6), press(keys::enter, 7),
-                                           press(keys::f1, editor_from_menu), press(keys::ch('x'), 8),
-                                           press(ctrl_f, 9), look(seen, "in find"), close_window(10),
-                                           look(seen, "in the close question"), press(keys::esc, 9),
-                                           look(seen, "back in find"), press(keys::esc, 8),
-                                           look(seen, "back in the help"), press(keys::esc, 9),
-                                           press(keys::enter, 7), look(seen, "back in the menu"),
-                                           press(keys::esc, 6), press(keys::esc, 6)};
-              }},
-        Route{"the help menus help entry",
-              [](std::map<std::string, int>& seen) {
-                  return std::vector<Step>{press(keys::esc, 6), press(keys::ch('h'), 7), press(keys::enter, 7),
-                                           look(seen, "in the help"), press(keys::esc, 7),
-                                           look(seen, "back in the menu"), press(keys::esc, 6),
-                                           press(keys::esc, 6)};
-              }}),
+    testing::Values(Route{"f1 on the bar",
+                          [](std::map<std::string, int>& seen) {
+                              return std::vector<Step>{press(keys::esc, 6),           press(keys::f1, 7),
+                                                       look(seen, "in the help"),     press(keys::esc, 6),
+                                                       look(seen, "back on the bar"), press(keys::esc, 6)};
+                          }},
+                    Route{"f1 in the file menu",
+                          [](std::map<std::string, int>& seen) {
+                              return std::vector<Step>{
+                                  press(keys::esc, 6),       press(keys::enter, 7), press(keys::f1, editor_from_menu),
+                                  look(seen, "in the help"), press(keys::esc, 7),   look(seen, "back in the menu"),
+                                  press(keys::esc, 6),       press(keys::esc, 6)};
+                          }},
+                    Route{"f1 in the file menu, edits abandoned",
+                          [](std::map<std::string, int>& seen) {
+                              return std::vector<Step>{press(keys::esc, 6),
+                                                       press(keys::enter, 7),
+                                                       press(keys::f1, editor_from_menu),
+                                                       press(keys::ch('x'), 8),
+                                                       look(seen, "in the help"),
+                                                       press(keys::esc, 9),
+                                                       look(seen, "in abandon edits"),
+                                                       press(keys::enter, 7),
+                                                       look(seen, "back in the menu"),
+                                                       press(keys::esc, 6),
+                                                       press(keys::esc, 6)};
+                          }},
+                    Route{"f1 in the file menu, closing asked inside find",
+                          [](std::map<std::string, int>& seen) {
+                              return std::vector<Step>{press(keys::esc, 6),
+                                                       press(keys::enter, 7),
+                                                       press(keys::f1, editor_from_menu),
+                                                       press(keys::ch('x'), 8),
+                                                       press(ctrl_f, 9),
+                                                       look(seen, "in find"),
+                                                       close_window(10),
+                                                       look(seen, "in the close question"),
+                                                       press(keys::esc, 9),
+                                                       look(seen, "back in find"),
+                                                       press(keys::esc, 8),
+                                                       look(seen, "back in the help"),
+                                                       press(keys::esc, 9),
+                                                       press(keys::enter, 7),
+                                                       look(seen, "back in the menu"),
+                                                       press(keys::esc, 6),
+                                                       press(keys::esc, 6)};
+                          }},
+                    Route{"the help menus help entry",
+                          [](std::map<std::string, int>& seen) {
+                              return std::vector<Step>{press(keys::esc, 6),   press(keys::ch('h'), 7),
+                                                       press(keys::enter, 7), look(seen, "in the help"),
+                                                       press(keys::esc, 7),   look(seen, "back in the menu"),
+                                                       press(keys::esc, 6),   press(keys::esc, 6)};
+                          }}),
     test::by_what);
 
 // ---- past the deepest nesting: a stack full to its last slot ----
@@ -226,8 +240,7 @@ protected:
     }
     // The event of the next poll that reports one.
     static int16_t next_event() {
-        while (!toolkit::pressed()) {
-        }
+        while (!toolkit::pressed()) {}
         return toolkit::in.key;
     }
 };

@@ -56,7 +56,8 @@ protected:
     // A valid file with one line replaced (1-based line number).
     static std::string file_with(int line_no, const std::string& value) {
         std::string text;
-        for (int k = 1; k <= 204; ++k) text += (k == line_no ? value : std::string(k == 1 ? "4" : k <= 4 ? "2" : "0")) + "\r\n";
+        for (int k = 1; k <= 204; ++k)
+            text += (k == line_no ? value : std::string(k == 1 ? "4" : k <= 4 ? "2" : "0")) + "\r\n";
         return text;
     }
 };
@@ -154,14 +155,14 @@ TEST_F(SavedGame, damagedFilesChangeNothing) {
         const char* what;
         std::string text;
     };
-    for (const Case& k : {Case{"ends early", ends_early}, Case{"a letter", file_with(50, "x")},
-                          Case{"a number with a letter", file_with(2, "12a")},
-                          Case{"level 0", file_with(1, "0")}, Case{"level 256", file_with(1, "256")},
-                          Case{"a cell of 9", file_with(204, "9")}, Case{"shape 0", file_with(3, "0")},
-                          Case{"next shape 9", file_with(4, "9")}, Case{"a negative score", file_with(2, "-1")},
-                          Case{"a score beyond 32 bits", file_with(2, "4294967296")},
-                          Case{"a score beyond six digits", file_with(2, "1000000")},
-                          Case{"an empty line", file_with(100, "")}, Case{"an empty file", ""}}) {
+    for (const Case& k :
+         {Case{"ends early", ends_early}, Case{"a letter", file_with(50, "x")},
+          Case{"a number with a letter", file_with(2, "12a")}, Case{"level 0", file_with(1, "0")},
+          Case{"level 256", file_with(1, "256")}, Case{"a cell of 9", file_with(204, "9")},
+          Case{"shape 0", file_with(3, "0")}, Case{"next shape 9", file_with(4, "9")},
+          Case{"a negative score", file_with(2, "-1")}, Case{"a score beyond 32 bits", file_with(2, "4294967296")},
+          Case{"a score beyond six digits", file_with(2, "1000000")}, Case{"an empty line", file_with(100, "")},
+          Case{"an empty file", ""}}) {
         st = State{};
         some_game();
         State before = st;

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // What the program's readers get for each kind of thing a user can put in the
 // game's folder under a file's name.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,13 +36,19 @@ TEST_F(Files, onlyRegularFilesWithinTheLimitAreRead) {
     const Case cases[] = {
         {"regular", [] { std::ofstream("f", std::ios::binary) << "12\r\n34"; }, true, "12\r\n34"},
         {"empty", [] { std::ofstream("f", std::ios::binary); }, true, ""},
-        {"at the limit", [] { std::ofstream("f", std::ios::binary) << std::string(16, 'x'); }, true, std::string(16, 'x')},
+        {"at the limit", [] { std::ofstream("f", std::ios::binary) << std::string(16, 'x'); }, true,
+         std::string(16, 'x')},
         {"over the limit", [] { std::ofstream("f", std::ios::binary) << std::string(17, 'x'); }, true, std::nullopt},
         {"missing", [] {}, false, std::nullopt},
         {"named pipe", [] { ASSERT_EQ(::mkfifo("f", 0644), 0); }, false, std::nullopt},
         {"device", [] { fs::create_symlink("/dev/zero", "f"); }, false, std::nullopt},
         {"directory", [] { fs::create_directory("f"); }, false, std::nullopt},
-        {"sparse 4 GB", [] { std::ofstream("f"); fs::resize_file("f", uintmax_t{4} << 30); }, true, std::nullopt},
+        {"sparse 4 GB",
+         [] {
+             std::ofstream("f");
+             fs::resize_file("f", uintmax_t{4} << 30);
+         },
+         true, std::nullopt},
         {"dangling link", [] { fs::create_symlink("nowhere", "f"); }, false, std::nullopt},
     };
     for (const Case& c : cases) {

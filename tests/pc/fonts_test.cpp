@@ -108,8 +108,8 @@ TEST(StrokedFont, VerticalMetricsScaleWithTheFactor) {
 }
 
 TEST(StrokedFont, ExpertLinesFitTheirColumn) {
-    for (const char* line : {"  1234 I love Fallix !          ", "123456 Mr. Smith wins again boss",
-                             "999999 WWWWWWWWWWWWWWWWWWWWWWWWW"}) {
+    for (const char* line :
+         {"  1234 I love Fallix !          ", "123456 Mr. Smith wins again boss", "999999 WWWWWWWWWWWWWWWWWWWWWWWWW"}) {
         ASSERT_EQ(std::string_view(line).size(), 32u);
         const int width = pc::stroked_text_width(line, 1, 1);
         EXPECT_LE(width, 189) << line;
@@ -144,19 +144,21 @@ TEST(StrokedFont, TextIsLaidOutGlyphAfterGlyph) {
 }
 
 TEST(StrokedFont, AccentedLettersAddMarksToTheirBase) {
-    const std::tuple<int, char> letters[] = {
-        {0x84, 'a'}, {0x94, 'o'}, {0x81, 'u'}, {0x8E, 'A'}, {0x99, 'O'}, {0x9A, 'U'}, {0x82, 'e'},
-        {0x8A, 'e'}, {0x85, 'a'}, {0x83, 'a'}, {0x88, 'e'}, {0x93, 'o'}, {0x96, 'u'}, {0x87, 'c'},
-        {0xA4, 'n'}, {0x90, 'E'}, {0x80, 'C'}, {0xA5, 'N'}, {0x86, 'a'}, {0x8F, 'A'}};
+    const std::tuple<int, char> letters[] = {{0x84, 'a'}, {0x94, 'o'}, {0x81, 'u'}, {0x8E, 'A'}, {0x99, 'O'},
+                                             {0x9A, 'U'}, {0x82, 'e'}, {0x8A, 'e'}, {0x85, 'a'}, {0x83, 'a'},
+                                             {0x88, 'e'}, {0x93, 'o'}, {0x96, 'u'}, {0x87, 'c'}, {0xA4, 'n'},
+                                             {0x90, 'E'}, {0x80, 'C'}, {0xA5, 'N'}, {0x86, 'a'}, {0x8F, 'A'}};
     for (auto [code, base] : letters) {
         const auto composed = strokes(one(code), 1, 1, 1, 1);
         const auto plain = strokes(one(base), 1, 1, 1, 1);
         EXPECT_GT(composed.size(), plain.size()) << "code " << code;
         EXPECT_EQ(pc::stroked::advance(code), pc::stroked::advance(base)) << "code " << code;
         // The base letter is kept whole.
-        EXPECT_TRUE(std::equal(plain.begin(), plain.end(), composed.begin(), [](const Segment& a, const Segment& b) {
-            return a.x1 == b.x1 && a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2;
-        })) << "code " << code;
+        EXPECT_TRUE(std::equal(plain.begin(), plain.end(), composed.begin(),
+                               [](const Segment& a, const Segment& b) {
+                                   return a.x1 == b.x1 && a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2;
+                               }))
+            << "code " << code;
     }
     EXPECT_FALSE(pc::stroked::segments(0xE1).empty()) << "sharp s";
 }

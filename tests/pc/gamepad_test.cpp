@@ -29,14 +29,23 @@ protected:
 };
 
 TEST_F(GamepadDevice, eachButtonPressesAndReleasesTheKeyOfItsLayout) {
-    struct Case { PadButton button; PadLayout layout; uint16_t word; };
-    for (auto c : std::initializer_list<Case>{
-             {PadButton::a, PadLayout::play, keys::up},        {PadButton::b, PadLayout::play, keys::down},
-             {PadButton::a, PadLayout::menus, keys::enter},    {PadButton::b, PadLayout::menus, keys::esc},
-             {PadButton::start, PadLayout::play, keys::f1},    {PadButton::start, PadLayout::menus, keys::f1},
-             {PadButton::back, PadLayout::play, keys::esc},    {PadButton::back, PadLayout::menus, keys::esc},
-             {PadButton::up, PadLayout::menus, keys::up},      {PadButton::down, PadLayout::play, keys::down},
-             {PadButton::left, PadLayout::play, keys::left},   {PadButton::right, PadLayout::menus, keys::right}}) {
+    struct Case {
+        PadButton button;
+        PadLayout layout;
+        uint16_t word;
+    };
+    for (auto c : std::initializer_list<Case>{{PadButton::a, PadLayout::play, keys::up},
+                                              {PadButton::b, PadLayout::play, keys::down},
+                                              {PadButton::a, PadLayout::menus, keys::enter},
+                                              {PadButton::b, PadLayout::menus, keys::esc},
+                                              {PadButton::start, PadLayout::play, keys::f1},
+                                              {PadButton::start, PadLayout::menus, keys::f1},
+                                              {PadButton::back, PadLayout::play, keys::esc},
+                                              {PadButton::back, PadLayout::menus, keys::esc},
+                                              {PadButton::up, PadLayout::menus, keys::up},
+                                              {PadButton::down, PadLayout::play, keys::down},
+                                              {PadButton::left, PadLayout::play, keys::left},
+                                              {PadButton::right, PadLayout::menus, keys::right}}) {
         kbd().buffer.clear();
         pc::set_pad_layout(c.layout);
         pc::pad_button(3, c.button, true);
@@ -50,11 +59,22 @@ TEST_F(GamepadDevice, eachButtonPressesAndReleasesTheKeyOfItsLayout) {
 }
 
 TEST_F(GamepadDevice, theStickHasADeadZoneAndLetsGoOnlyNearTheMiddle) {
-    struct Step { int value; int held_scan; };
+    struct Step {
+        int value;
+        int held_scan;
+    };
     constexpr int none = -1, left = 0x4B, right = 0x4D;
-    for (auto s : std::initializer_list<Step>{{0, none},       {-12000, none}, {15999, none},  {-16001, left},
-                                              {-9000, left},   {-7000, none},  {20000, right}, {-32768, left},
-                                              {32767, right},  {8001, right},  {0, none}}) {
+    for (auto s : std::initializer_list<Step>{{0, none},
+                                              {-12000, none},
+                                              {15999, none},
+                                              {-16001, left},
+                                              {-9000, left},
+                                              {-7000, none},
+                                              {20000, right},
+                                              {-32768, left},
+                                              {32767, right},
+                                              {8001, right},
+                                              {0, none}}) {
         pc::pad_stick_x(0, s.value);
         EXPECT_EQ(kbd().held_scan, s.held_scan) << s.value;
     }

@@ -84,20 +84,17 @@ TEST_F(Rig, aLoopThatNamesItsTickSleepsThroughTheTicksBetween) {
     int before = host.sleeps();
     wake_for_tick(start + 30);
     wake_for_tick(start + 10);
-    while (bios_ticks() < start + 10) {
-    }
+    while (bios_ticks() < start + 10) {}
     EXPECT_LE(host.sleeps() - before, 2) << "not a wake-up a tick";
     EXPECT_EQ(bios_ticks(), start + 10) << "the earlier tick holds";
 
     wake_for_tick(start + 40);
     const int64_t typed = host.time_us() + 100'000;
     host.after(100'000, [] { key_press(0x1E, 0x1E61); });
-    while (!keypressed() && bios_ticks() < start + 40) {
-    }
+    while (!keypressed() && bios_ticks() < start + 40) {}
     EXPECT_LT(host.time_us() - typed, 1'000) << "the key is seen when it arrives";
     const int32_t t = bios_ticks();
-    while (bios_ticks() == t) {
-    }
+    while (bios_ticks() == t) {}
     EXPECT_EQ(bios_ticks(), t + 1) << "after the key every tick counts again";
 }
 
@@ -134,8 +131,7 @@ TEST_F(Rig, aPollLoopShowsTheFrameDueWithinItsSleepAsItBeginsWhereTheHostAsks) {
         SCOPED_TRACE(c.what);
         host.frames_before_sleep = c.host_asks;
         const int32_t t0 = bios_ticks();
-        while (bios_ticks() == t0) {
-        }
+        while (bios_ticks() == t0) {}
         putpixel(x, 10, 4);  // at a tick's start: the next is 55 ms away, the frame due in 17
         present_now();
         const int64_t shown = machine().last_present_us;
@@ -143,8 +139,7 @@ TEST_F(Rig, aPollLoopShowsTheFrameDueWithinItsSleepAsItBeginsWhereTheHostAsks) {
         else putpixel(++x, 10, 4);
         const int presents = host.presents(), sleeps = host.sleeps();
         const int32_t t = bios_ticks();
-        while (bios_ticks() == t) {
-        }
+        while (bios_ticks() == t) {}
         EXPECT_EQ(host.presents(), presents + 1);
         EXPECT_EQ(machine().last_present_us - shown < 16'000, c.early) << "shown as the sleep began";
         EXPECT_EQ(host.sleeps() - sleeps, c.early ? 1 : 2) << "a sleep to the tick, and one to the frame";
@@ -155,9 +150,9 @@ TEST_F(Rig, aPollLoopShowsTheFrameDueWithinItsSleepAsItBeginsWhereTheHostAsks) {
 
 TEST(Damage, changesFarApartStayApartAndNearOnesJoin) {
     Damage d;
-    d.add(10, 10, 10, 10);    // the blanker's new dot
+    d.add(10, 10, 10, 10);      // the blanker's new dot
     d.add(500, 400, 500, 400);  // and the old one, far away
-    d.add(12, 11, 19, 18);    // a cell beside the first
+    d.add(12, 11, 19, 18);      // a cell beside the first
     EXPECT_EQ(d.count, 2);
     EXPECT_EQ(d.parts[0].x1, 10);
     EXPECT_EQ(d.parts[0].x2, 19);

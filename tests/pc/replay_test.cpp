@@ -174,9 +174,12 @@ private:
 };
 
 const Scripted scripted[] = {
-    {"level1_game_over", &KeptReplay::level1_game_over}, {"level10_two_cell", &KeptReplay::level10_two_cell},
-    {"menus_options", &KeptReplay::menus_options},       {"help_search_save", &KeptReplay::help_search_save},
-    {"photo", &KeptReplay::photo},                       {"close_button", &KeptReplay::close_button},
+    {"level1_game_over", &KeptReplay::level1_game_over},
+    {"level10_two_cell", &KeptReplay::level10_two_cell},
+    {"menus_options", &KeptReplay::menus_options},
+    {"help_search_save", &KeptReplay::help_search_save},
+    {"photo", &KeptReplay::photo},
+    {"close_button", &KeptReplay::close_button},
 };
 
 TEST_P(KeptReplay, recordedAfreshEndsWithItsKeptLine) {
@@ -243,7 +246,8 @@ struct Refusal {
 };
 
 const Refusal refusals[] = {
-    {"not a replay", [] { return std::string("Tumblox saved game\n"); }, replay_refused, "replay: line 1: not a Tumblox replay"},
+    {"not a replay", [] { return std::string("Tumblox saved game\n"); }, replay_refused,
+     "replay: line 1: not a Tumblox replay"},
     {"another format", [] { return with_line(kept_text("photo"), 1, "Tumblox replay 2"); }, replay_refused,
      "replay: line 1: a replay of format 2"},
     {"another version", [] { return with_line(kept_text("photo"), 2, "version 0.9"); }, replay_refused,
@@ -252,8 +256,9 @@ const Refusal refusals[] = {
      "replay: line 18: a damaged input"},
     {"a tick that is not its time's", [] { return with_line(kept_text("photo"), 18, "13.2 26 660980 release 39"); },
      replay_refused, "replay: line 18: the stamp's tick"},
-    {"a start date with more after it", [] { return with_line(kept_text("photo"), 3, "started 2026-03-05x 10:00:00.000020"); },
-     replay_refused, "replay: line 3: a start time that is no date and time"},
+    {"a start date with more after it",
+     [] { return with_line(kept_text("photo"), 3, "started 2026-03-05x 10:00:00.000020"); }, replay_refused,
+     "replay: line 3: a start time that is no date and time"},
     {"a start time with a letter in its fraction",
      [] { return with_line(kept_text("photo"), 3, "started 2026-03-05 10:00:00.0000x0"); }, replay_refused,
      "replay: line 3: a start time that is no date and time"},

@@ -140,8 +140,7 @@ TEST_P(SoundDevice, aStalledDeviceNeitherHoldsTheGameNorGrowsItsQueue) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, SoundDevice,
-                         testing::Values(Device{48000, 2048}, Device{44100, 1024}, Device{48000, 4096}),
-                         device_name);
+                         testing::Values(Device{48000, 2048}, Device{44100, 1024}, Device{48000, 4096}), device_name);
 
 class SoundRendering : public Rig {
 protected:

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include <fstream>
 #include <functional>
 #include <stdexcept>

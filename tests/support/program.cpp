@@ -35,10 +35,8 @@ int Program::run() {
 
 void Program::when(std::function<bool()> cond, std::function<void()> action) {
     host.after(ms, [this, cond, action] {
-        if (cond())
-            action();
-        else
-            when(cond, action);
+        if (cond()) action();
+        else when(cond, action);
     });
 }
 

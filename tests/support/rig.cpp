@@ -25,7 +25,8 @@ ReadOnlyFolder::ReadOnlyFolder(std::filesystem::path folder)
     : folder_(std::move(folder)), mode_(std::filesystem::status(folder_).permissions()) {
     std::filesystem::permissions(folder_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
                                               std::filesystem::perms::group_read | std::filesystem::perms::group_exec |
-                                              std::filesystem::perms::others_read | std::filesystem::perms::others_exec);
+                                              std::filesystem::perms::others_read |
+                                              std::filesystem::perms::others_exec);
     if (::geteuid() == 0) {
         // The saved user stays the superuser, so the destructor can return.
         dropped_ = ::setegid(nobody) == 0 && ::seteuid(nobody) == 0;
@@ -67,11 +68,27 @@ std::string case_name(std::string_view words) {
 std::string key_name(uint16_t key) {
     using namespace hosts::keys;
     static const std::map<uint16_t, const char*> named = {
-        {enter, "enter"},   {esc, "esc"},     {space, "space"},         {backspace, "backspace"},
-        {tab, "tab"},       {up, "up"},       {down, "down"},           {left, "left"},
-        {right, "right"},   {home, "home"},   {end, "end"},             {pgup, "pgup"},
-        {pgdn, "pgdn"},     {del, "del"},     {ins, "ins"},             {ctrl_pgup, "ctrl_pgup"},
-        {ctrl_pgdn, "ctrl_pgdn"}, {0x7500, "ctrl_end"}, {0x7700, "ctrl_home"}, {f1, "f1"}, {f9, "f9"},
+        {enter, "enter"},
+        {esc, "esc"},
+        {space, "space"},
+        {backspace, "backspace"},
+        {tab, "tab"},
+        {up, "up"},
+        {down, "down"},
+        {left, "left"},
+        {right, "right"},
+        {home, "home"},
+        {end, "end"},
+        {pgup, "pgup"},
+        {pgdn, "pgdn"},
+        {del, "del"},
+        {ins, "ins"},
+        {ctrl_pgup, "ctrl_pgup"},
+        {ctrl_pgdn, "ctrl_pgdn"},
+        {0x7500, "ctrl_end"},
+        {0x7700, "ctrl_home"},
+        {f1, "f1"},
+        {f9, "f9"},
     };
     if (auto it = named.find(key); it != named.end()) return it->second;
     const unsigned char c = key & 0xFF;
@@ -101,8 +118,8 @@ void Rig::SetUp() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     // A table's case names hold a "/" (Suite/Case), which would nest folders
     // that the clean-up below never reaches.
-    std::string name = "tumblox-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" +
-                       std::to_string(::getpid());
+    std::string name =
+        "tumblox-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" + std::to_string(::getpid());
     std::replace(name.begin(), name.end(), '/', '.');
     scratch = std::filesystem::temp_directory_path() / name;
     std::filesystem::remove_all(scratch);

@@ -39,8 +39,7 @@ protected:
     }
 
     static void wait_event() {
-        while (!pressed() && in.key != ev_left_held) {
-        }
+        while (!pressed() && in.key != ev_left_held) {}
     }
 };
 
@@ -49,9 +48,9 @@ TEST_F(Buttons, activationCodes) {
         const char* caption;
         int16_t code;
     };
-    for (Case c : {Case{"Ok", act_ok}, Case{"Cancel", act_cancel}, Case{"X", 88}, Case{"x", 120},
-                   Case{"save", 115}, Case{"New Game", 103}, Case{"New game", act_new_game},
-                   Case{"Quit game", act_quit_game}, Case{"", 0}})
+    for (Case c :
+         {Case{"Ok", act_ok}, Case{"Cancel", act_cancel}, Case{"X", 88}, Case{"x", 120}, Case{"save", 115},
+          Case{"New Game", 103}, Case{"New game", act_new_game}, Case{"Quit game", act_quit_game}, Case{"", 0}})
         EXPECT_EQ(activation_code(c.caption), c.code) << '"' << c.caption << '"';
 }
 
@@ -62,8 +61,7 @@ TEST_F(Buttons, hotKeysAreTheCaptionsCapitalsInEitherCaseAndItsOtherCharacters) 
     };
     for (Case c : {Case{"Ok", 'o', act_ok}, Case{"Ok", 'O', act_ok}, Case{"Ok", 'k', 0}, Case{"Ok", 'K', 0},
                    Case{"Cancel", 'c', act_cancel}, Case{"Cancel", 'C', act_cancel}, Case{"Cancel", 'a', 0},
-                   Case{"Cancel", 'n', 0},
-                   Case{"New Game", ' ', 0}, Case{"New Game", 'n', 103}, Case{"Ok", ' ', 0},
+                   Case{"Cancel", 'n', 0}, Case{"New Game", ' ', 0}, Case{"New Game", 'n', 103}, Case{"Ok", ' ', 0},
                    Case{"Level 3", '3', 108}, Case{"Ok", 0, 0}})
         EXPECT_EQ(act_with_key(c.caption, c.key), c.code) << '"' << c.caption << "\" key " << c.key;
 }
@@ -202,25 +200,43 @@ TEST_P(CancelBox, answers) {
 }
 
 // "Ok" lies at (115, 130) on the screen, "Cancel" at (205, 130).
-INSTANTIATE_TEST_SUITE_P(
-    Buttons, CancelBox,
-    ::testing::Values(CancelCase{"enter", [](auto& h) { h.key(keys::enter, 1000); }, false},
-                      CancelCase{"rightThenEnter", [](auto& h) { h.keys({keys::right, keys::enter}); }, true},
-                      CancelCase{"rightLeftEnter", [](auto& h) { h.keys({keys::right, keys::left, keys::enter}); }, false},
-                      CancelCase{"esc", [](auto& h) { h.key(keys::esc, 1000); }, true},
-                      CancelCase{"rightThenEsc", [](auto& h) { h.keys({keys::right, keys::esc}); }, true},
-                      CancelCase{"rightThenClickOk", [](auto& h) { h.key(keys::right, 1000); h.click(150, 140, 0, 5000); }, true},
-                      CancelCase{"clickOk", [](auto& h) { h.click(150, 140, 0, 5000); }, false},
-                      CancelCase{"clickCancel", [](auto& h) { h.click(240, 140, 0, 5000); }, true},
-                      CancelCase{"rightButton", [](auto& h) { h.click(300, 300, 1, 5000); }, true},
-                      CancelCase{"letterO", [](auto& h) { h.key(keys::ch('o'), 1000); }, false},
-                      CancelCase{"letterC", [](auto& h) { h.key(keys::ch('C'), 1000); }, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Buttons, CancelBox,
+                         ::testing::Values(CancelCase{"enter", [](auto& h) { h.key(keys::enter, 1000); }, false},
+                                           CancelCase{"rightThenEnter",
+                                                      [](auto& h) {
+                                                          h.keys({keys::right, keys::enter});
+                                                      },
+                                                      true},
+                                           CancelCase{"rightLeftEnter",
+                                                      [](auto& h) {
+                                                          h.keys({keys::right, keys::left, keys::enter});
+                                                      },
+                                                      false},
+                                           CancelCase{"esc", [](auto& h) { h.key(keys::esc, 1000); }, true},
+                                           CancelCase{"rightThenEsc",
+                                                      [](auto& h) {
+                                                          h.keys({keys::right, keys::esc});
+                                                      },
+                                                      true},
+                                           CancelCase{"rightThenClickOk",
+                                                      [](auto& h) {
+                                                          h.key(keys::right, 1000);
+                                                          h.click(150, 140, 0, 5000);
+                                                      },
+                                                      true},
+                                           CancelCase{"clickOk", [](auto& h) { h.click(150, 140, 0, 5000); }, false},
+                                           CancelCase{"clickCancel", [](auto& h) { h.click(240, 140, 0, 5000); }, true},
+                                           CancelCase{"rightButton", [](auto& h) { h.click(300, 300, 1, 5000); }, true},
+                                           CancelCase{"letterO", [](auto& h) { h.key(keys::ch('o'), 1000); }, false},
+                                           CancelCase{"letterC", [](auto& h) { h.key(keys::ch('C'), 1000); }, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Buttons, theFocusFrameFollowsTheArrows) {
     bool frame_on_cancel = false;
     host.key(keys::right, 1000);
-    host.after(100'000, [&] { frame_on_cancel = pixel(100 + 104, 100 + 40) == cfg.cframe && pixel(100 + 14, 100 + 40) == cfg.cwindow; });
+    host.after(100'000, [&] {
+        frame_on_cancel = pixel(100 + 104, 100 + 40) == cfg.cframe && pixel(100 + 14, 100 + 40) == cfg.cwindow;
+    });
     host.key(keys::enter, 200'000);
     cancel(100, 100, "Really ?");
     EXPECT_TRUE(frame_on_cancel);

@@ -73,8 +73,14 @@ TEST_F(Draw, putimageKeepsSixteenColoursAndTheViewportsClip) {
     struct Case {
         int width, x, clip_right;  // clip_right < 0: the whole screen
     };
-    for (auto c : std::initializer_list<Case>{
-             {1, 0, -1}, {7, 3, -1}, {8, 5, -1}, {12, 632, -1}, {17, 101, -1}, {220, 410, -1}, {23, 50, 60}, {16, 8, 8}}) {
+    for (auto c : std::initializer_list<Case>{{1, 0, -1},
+                                              {7, 3, -1},
+                                              {8, 5, -1},
+                                              {12, 632, -1},
+                                              {17, 101, -1},
+                                              {220, 410, -1},
+                                              {23, 50, 60},
+                                              {16, 8, 8}}) {
         SCOPED_TRACE(testing::Message() << "width " << c.width << " at " << c.x << ", clip " << c.clip_right);
         pc::setviewport(0, 0, 639, 479, true);
         boxcol(0, 0, 639, 479, 1);
@@ -160,7 +166,8 @@ TEST_F(Draw, textOnAGridEqualsEachCharacterDrawnAlone) {
         int vx1, vy1, vx2, vy2, x, y;
     };
     for (int size : {0, 2})
-        for (Place p : {Place{0, 0, 639, 479, 3, 5}, Place{100, 50, 300, 120, -4, -3}, Place{0, 0, 639, 479, 280, 452}}) {
+        for (Place p :
+             {Place{0, 0, 639, 479, 3, 5}, Place{100, 50, 300, 120, -4, -3}, Place{0, 0, 639, 479, 280, 452}}) {
             std::vector<uint8_t> alone, grid;
             for (bool on_grid : {false, true}) {
                 pc::setviewport(0, 0, 639, 479, true);
@@ -174,7 +181,7 @@ TEST_F(Draw, textOnAGridEqualsEachCharacterDrawnAlone) {
                     // With a blank after it, a character is stroked, not copied.
                     for (size_t k = 0; !on_grid && k < line.size(); ++k)
                         pc::outtextxy(p.x + static_cast<int>(k) * (6 + size * 2), p.y + 10 * row,
-                                            std::string(1, line[k]) + " ");
+                                      std::string(1, line[k]) + " ");
                 }
                 (on_grid ? grid : alone) = pc::machine().gfx.screen;
             }

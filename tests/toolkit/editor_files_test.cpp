@@ -38,8 +38,8 @@ std::string records(const Lines& lines) {
 }
 
 TEST_F(EditorFiles, longLinesCrOnlyLinesAndALastLineWithoutEndingGiveTheSameRecords) {
-    std::string text = "short\r\n" + std::string(100, 'x') + "\n" + "a\rb\rc\r\n" + std::string(1 << 20, 'y') +
-                       "\r\n" + "\r\r\n" + "\n" + "last";
+    std::string text = "short\r\n" + std::string(100, 'x') + "\n" + "a\rb\rc\r\n" + std::string(1 << 20, 'y') + "\r\n" +
+                       "\r\r\n" + "\n" + "last";
     std::ofstream("r.hlp", std::ios::binary) << text;
     press(keys::esc);
     edit("r.hlp");
@@ -64,16 +64,28 @@ TEST_F(EditorFiles, theHelpTextIsOnlyEverARegularFileOfBoundedSize) {
         Lines records;  // the working file's, when the text opened
     };
     const Case cases[] = {
-        {"regular", [] { std::ofstream("k.hlp", std::ios::binary) << "HELP\r\nmore\r\n"; }, Shown::text,
+        {"regular",
+         [] { std::ofstream("k.hlp", std::ios::binary) << "HELP\r\nmore\r\n"; },
+         Shown::text,
          {"HELP", "more"}},
         {"empty", [] { std::ofstream("k.hlp", std::ios::binary); }, Shown::text, {""}},
         {"named pipe", [] { ASSERT_EQ(::mkfifo("k.hlp", 0644), 0); }, Shown::nothing, {}},
         {"/dev/zero", [] { fs::create_symlink("/dev/zero", "k.hlp"); }, Shown::nothing, {}},
         {"directory", [] { fs::create_directory("k.hlp"); }, Shown::nothing, {}},
-        {"sparse 4 GB", [] { std::ofstream("k.hlp"); fs::resize_file("k.hlp", uintmax_t{4} << 30); },
-         Shown::refusal, {}},
-        {"just over 16 MB", [] { std::ofstream("k.hlp"); fs::resize_file("k.hlp", (16 << 20) + 1); },
-         Shown::refusal, {}},
+        {"sparse 4 GB",
+         [] {
+             std::ofstream("k.hlp");
+             fs::resize_file("k.hlp", uintmax_t{4} << 30);
+         },
+         Shown::refusal,
+         {}},
+        {"just over 16 MB",
+         [] {
+             std::ofstream("k.hlp");
+             fs::resize_file("k.hlp", (16 << 20) + 1);
+         },
+         Shown::refusal,
+         {}},
     };
     cfg.helpfile = "k.hlp";
     for (const Case& c : cases) {

@@ -64,42 +64,63 @@ std::vector<uint16_t> to_column_60_of_line_2(uint16_t command) { return marked_t
 const std::string eighty(80, 'a');
 const std::string seventy_eight(78, 'x');
 
-INSTANTIATE_TEST_SUITE_P(
-    Editor, BlockSpan,
-    ::testing::Values(
-        // End marked in column 80: the marks span line 1 only, its columns 1 to 79.
-        BlockCase{"end in column 80 copies one line", {eighty, "second", ""},
-                  {B, E, K, K, D, D, H, C}, {eighty, "second", eighty.substr(0, 79)}},
-        BlockCase{"end in column 80 moves one line", {eighty, "second", ""},
-                  {B, E, K, K, D, D, H, V}, {"a", "second", eighty.substr(0, 79)}},
-        // Columns 3 to 5 into a line too long to take them: they get a line of their own.
-        BlockCase{"one line moved into a long line", {"abcdefgh", seventy_eight},
-                  {R, R, B, R, R, R, K, K, D, H, V}, {"abfgh", "cde", seventy_eight}},
-        BlockCase{"one line moved within its own long line", {"abcdefgh" + seventy_eight.substr(0, 70)},
-                  {R, R, B, R, R, R, K, K, E, V}, {"abfgh" + seventy_eight.substr(0, 70) + "cde"}},
-        // Line 2 column 3 to line 4 column 2, moved before line 6.
-        BlockCase{"three lines moved", {"line1", "line2", "line3", "line4", "line5", "line6"},
-                  {D, R, R, B, D, D, K, K, D, D, H, V},
-                  {"line1", "li", "ne4", "line5", "ne2", "line3", "li", "line6"}},
-        BlockCase{"three lines moved upwards", {"line1", "line2", "line3", "line4", "line5"},
-                  {D, D, R, R, B, D, D, K, K, keys::up, keys::up, keys::up, keys::up, V},
-                  {"ne3", "line4", "li", "line1", "line2", "li", "ne5"}},
-        BlockCase{"a block moved into itself stays", {"line1", "line2", "line3"},
-                  {B, D, D, R, K, K, keys::up, V}, {"line1", "line2", "line3"}},
-        // An empty block moves only the marks: the next end mark makes the block from there.
-        BlockCase{"an empty copy puts the marks at the cursor", {"abcdefgh", "ABCDEFGH", ""},
-                  {B, K, K, D, R, R, C, R, R, R, K, K, D, H, C}, {"abcdefgh", "ABCDEFGH", "CDE"}},
-        BlockCase{"an empty move puts the marks at the cursor", {"abcdefgh", "ABCDEFGH", ""},
-                  {B, K, K, D, R, R, V, R, R, R, K, K, D, H, C}, {"abcdefgh", "ABCDEFGH", "CDE"}},
-        // Ten characters to column 75 of a short line would not fit there: copy
-        // and move both give them a line of their own, none cut off.
-        BlockCase{"ten characters copied beyond the end of a short line", {"abcdefghijXYZ", "abc"},
-                  to_column_75_of_line_2(C), {"abcdefghijXYZ", "abcdefghij", "abc"}},
-        BlockCase{"ten characters moved beyond the end of a short line", {"abcdefghijXYZ", "abc"},
-                  to_column_75_of_line_2(V), {"XYZ", "abcdefghij", "abc"}},
-        BlockCase{"ten characters copied to column 60 of a short line", {"abcdefghijXYZ", "abc"},
-                  to_column_60_of_line_2(C), {"abcdefghijXYZ", "abc" + std::string(56, ' ') + "abcdefghij"}}),
-    test::by_what);
+INSTANTIATE_TEST_SUITE_P(Editor, BlockSpan,
+                         ::testing::Values(
+                             // End marked in column 80: the marks span line 1 only, its columns 1 to 79.
+                             BlockCase{"end in column 80 copies one line",
+                                       {eighty, "second", ""},
+                                       {B, E, K, K, D, D, H, C},
+                                       {eighty, "second", eighty.substr(0, 79)}},
+                             BlockCase{"end in column 80 moves one line",
+                                       {eighty, "second", ""},
+                                       {B, E, K, K, D, D, H, V},
+                                       {"a", "second", eighty.substr(0, 79)}},
+                             // Columns 3 to 5 into a line too long to take them: they get a line of their own.
+                             BlockCase{"one line moved into a long line",
+                                       {"abcdefgh", seventy_eight},
+                                       {R, R, B, R, R, R, K, K, D, H, V},
+                                       {"abfgh", "cde", seventy_eight}},
+                             BlockCase{"one line moved within its own long line",
+                                       {"abcdefgh" + seventy_eight.substr(0, 70)},
+                                       {R, R, B, R, R, R, K, K, E, V},
+                                       {"abfgh" + seventy_eight.substr(0, 70) + "cde"}},
+                             // Line 2 column 3 to line 4 column 2, moved before line 6.
+                             BlockCase{"three lines moved",
+                                       {"line1", "line2", "line3", "line4", "line5", "line6"},
+                                       {D, R, R, B, D, D, K, K, D, D, H, V},
+                                       {"line1", "li", "ne4", "line5", "ne2", "line3", "li", "line6"}},
+                             BlockCase{"three lines moved upwards",
+                                       {"line1", "line2", "line3", "line4", "line5"},
+                                       {D, D, R, R, B, D, D, K, K, keys::up, keys::up, keys::up, keys::up, V},
+                                       {"ne3", "line4", "li", "line1", "line2", "li", "ne5"}},
+                             BlockCase{"a block moved into itself stays",
+                                       {"line1", "line2", "line3"},
+                                       {B, D, D, R, K, K, keys::up, V},
+                                       {"line1", "line2", "line3"}},
+                             // An empty block moves only the marks: the next end mark makes the block from there.
+                             BlockCase{"an empty copy puts the marks at the cursor",
+                                       {"abcdefgh", "ABCDEFGH", ""},
+                                       {B, K, K, D, R, R, C, R, R, R, K, K, D, H, C},
+                                       {"abcdefgh", "ABCDEFGH", "CDE"}},
+                             BlockCase{"an empty move puts the marks at the cursor",
+                                       {"abcdefgh", "ABCDEFGH", ""},
+                                       {B, K, K, D, R, R, V, R, R, R, K, K, D, H, C},
+                                       {"abcdefgh", "ABCDEFGH", "CDE"}},
+                             // Ten characters to column 75 of a short line would not fit there: copy
+                             // and move both give them a line of their own, none cut off.
+                             BlockCase{"ten characters copied beyond the end of a short line",
+                                       {"abcdefghijXYZ", "abc"},
+                                       to_column_75_of_line_2(C),
+                                       {"abcdefghijXYZ", "abcdefghij", "abc"}},
+                             BlockCase{"ten characters moved beyond the end of a short line",
+                                       {"abcdefghijXYZ", "abc"},
+                                       to_column_75_of_line_2(V),
+                                       {"XYZ", "abcdefghij", "abc"}},
+                             BlockCase{"ten characters copied to column 60 of a short line",
+                                       {"abcdefghijXYZ", "abc"},
+                                       to_column_60_of_line_2(C),
+                                       {"abcdefghijXYZ", "abc" + std::string(56, ' ') + "abcdefghij"}}),
+                         test::by_what);
 
 // ---- a long text
 
@@ -335,7 +356,8 @@ TEST_F(KeepsText, saveAsGoesOnlyToARegularFileOrANewName) {
         for (int chain : {40, 41}) {
             const std::string l = "l" + std::to_string(chain);
             fs::create_symlink("end" + std::to_string(chain) + ".txt", l + "_1");
-            for (int k = 2; k < chain; ++k) fs::create_symlink(l + "_" + std::to_string(k - 1), l + "_" + std::to_string(k));
+            for (int k = 2; k < chain; ++k)
+                fs::create_symlink(l + "_" + std::to_string(k - 1), l + "_" + std::to_string(k));
             fs::create_symlink(l + "_" + std::to_string(chain - 1), l + ".x");
         }
         bool told = false;

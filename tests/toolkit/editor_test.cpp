@@ -23,8 +23,8 @@
 #include "toolkit/controls/slider.h"
 #include "toolkit/editor/editor.h"
 #include "toolkit/export/exports.h"
-#include "toolkit/export/pcx.h"
 #include "toolkit/export/hardcopy.h"
+#include "toolkit/export/pcx.h"
 #include "toolkit/screen/input.h"
 #include "toolkit/screen/settings.h"
 #include "toolkit/screen/windows.h"
@@ -202,7 +202,8 @@ TEST_F(Editor, aLineOfAHundredCharactersIsCutToEightyAndSavedOnlyUnderAnotherNam
     EXPECT_TRUE(refused) << "the save over long.txt says why it does not save";
     EXPECT_TRUE(o.saved);
     EXPECT_EQ(read_file("long.txt"), whole);
-    EXPECT_EQ(lines_of("cut.txt"), (Lines{"short", "01234567890123456789012345678901234567890123456789012345678901234567890123456789"}));
+    EXPECT_EQ(lines_of("cut.txt"),
+              (Lines{"short", "01234567890123456789012345678901234567890123456789012345678901234567890123456789"}));
 }
 
 // A help text keeps its working file for the next opening, which knows its
@@ -430,8 +431,8 @@ TEST_F(Editor, theExitButtonLeaves) {
 TEST_F(Editor, abandonEditsCanSendTheUserBackToTheText) {
     write_lines("s.txt", {"abc"});
     press(keys::ch('x'));
-    press({keys::esc, keys::esc});    // the question, refused with Esc: back to the text
-    press(keys::right);                // a key that reaches the editor again
+    press({keys::esc, keys::esc});                 // the question, refused with Esc: back to the text
+    press(keys::right);                            // a key that reaches the editor again
     press({keys::esc, keys::right, keys::enter});  // Cancel chosen: back again
     press(keys::right);
     abandon_and_exit();
@@ -502,21 +503,26 @@ const std::string a70(70, 'a'), b20(20, 'b');
 
 INSTANTIATE_TEST_SUITE_P(
     Editor, Editing,
-    ::testing::Values(
-        LineEdit{"enter in column 1", {"abc", "def"}, 2, 1, {keys::enter}, {"abc", "", "def"}, 3, 1},
-        LineEdit{"enter after the end", {"abc", "def"}, 1, 10, {keys::enter}, {"abc", "", "def"}, 2, 1},
-        LineEdit{"enter splits", {"abcdef"}, 1, 3, {keys::enter}, {"ab", "cdef"}, 2, 1},
-        LineEdit{"backspace joins 70 and 20", {"1", "2", "3", a70, b20}, 5, 1, {keys::backspace},
-                 {"1", "2", "3", a70 + std::string(10, 'b')}, 4, 71},
-        LineEdit{"backspace in line 1", {"abc"}, 1, 1, {keys::backspace}, {"abc"}, 1, 1},
-        LineEdit{"backspace", {"abc"}, 1, 3, {keys::backspace}, {"ac"}, 1, 2},
-        LineEdit{"del in column 1", {"abc", "def"}, 1, 1, {keys::del}, {"bc", "def"}, 1, 1},
-        LineEdit{"del never joins", {"abc", "def"}, 1, 4, {keys::del}, {"abc", "def"}, 1, 4},
-        LineEdit{"ctrl+y", {"a", "b", "c"}, 2, 1, {ctrl_y}, {"a", "c"}, 2, 1},
-        LineEdit{"ctrl+y on the last line", {"a", "b", "c"}, 3, 2, {ctrl_y}, {"a", "b"}, 2, 2},
-        LineEdit{"ctrl+y then typing", {"a", "b", "c"}, 3, 2, {ctrl_y, keys::ch('z')}, {"a", "bz"}, 2, 3},
-        LineEdit{"ctrl+y of the only line", {"solo"}, 1, 1, {ctrl_y}, {""}, 1, 1},
-        LineEdit{"ctrl+k then a letter", {"ab"}, 1, 2, {ctrl_k, keys::ch('q')}, {"aqb"}, 1, 3}),
+    ::testing::Values(LineEdit{"enter in column 1", {"abc", "def"}, 2, 1, {keys::enter}, {"abc", "", "def"}, 3, 1},
+                      LineEdit{"enter after the end", {"abc", "def"}, 1, 10, {keys::enter}, {"abc", "", "def"}, 2, 1},
+                      LineEdit{"enter splits", {"abcdef"}, 1, 3, {keys::enter}, {"ab", "cdef"}, 2, 1},
+                      LineEdit{"backspace joins 70 and 20",
+                               {"1", "2", "3", a70, b20},
+                               5,
+                               1,
+                               {keys::backspace},
+                               {"1", "2", "3", a70 + std::string(10, 'b')},
+                               4,
+                               71},
+                      LineEdit{"backspace in line 1", {"abc"}, 1, 1, {keys::backspace}, {"abc"}, 1, 1},
+                      LineEdit{"backspace", {"abc"}, 1, 3, {keys::backspace}, {"ac"}, 1, 2},
+                      LineEdit{"del in column 1", {"abc", "def"}, 1, 1, {keys::del}, {"bc", "def"}, 1, 1},
+                      LineEdit{"del never joins", {"abc", "def"}, 1, 4, {keys::del}, {"abc", "def"}, 1, 4},
+                      LineEdit{"ctrl+y", {"a", "b", "c"}, 2, 1, {ctrl_y}, {"a", "c"}, 2, 1},
+                      LineEdit{"ctrl+y on the last line", {"a", "b", "c"}, 3, 2, {ctrl_y}, {"a", "b"}, 2, 2},
+                      LineEdit{"ctrl+y then typing", {"a", "b", "c"}, 3, 2, {ctrl_y, keys::ch('z')}, {"a", "bz"}, 2, 3},
+                      LineEdit{"ctrl+y of the only line", {"solo"}, 1, 1, {ctrl_y}, {""}, 1, 1},
+                      LineEdit{"ctrl+k then a letter", {"ab"}, 1, 2, {ctrl_k, keys::ch('q')}, {"aqb"}, 1, 3}),
     test::by_what);
 
 TEST_F(Editor, aDoubleClickSplitsTheLineAtTheClickedColumn) {
@@ -572,39 +578,62 @@ TEST_P(MarkedText, copyAndMove) {
 
 constexpr uint16_t R = keys::right, D = keys::down, H = keys::home;
 
-INSTANTIATE_TEST_SUITE_P(
-    Editor, MarkedText,
-    ::testing::Values(
-        // Begin in column 3, end in column 6: columns 3 to 5 go to column 1 of line 2.
-        BlockEdit{"three characters copied", {"abcdefgh", "XY"},
-                  {R, R, ctrl_b, R, R, R, ctrl_k, ctrl_k, D, H, ctrl_c}, {"abcdefgh", "cdeXY"}, 1},
-        BlockEdit{"copy after ctrl+k", {"abcdefgh", "XY"},
-                  {R, R, ctrl_b, R, R, R, ctrl_k, ctrl_k, D, H, ctrl_k, ctrl_c}, {"abcdefgh", "cdeXY"}, 1},
-        BlockEdit{"move to another line", {"abcdefgh", "XY"},
-                  {R, R, ctrl_b, R, R, R, ctrl_k, ctrl_k, D, H, ctrl_v}, {"abfgh", "cdeXY"}, 1},
-        BlockEdit{"move onto its own first column", {"abcdefgh"},
-                  {R, R, ctrl_b, R, R, R, ctrl_k, ctrl_k, H, R, R, ctrl_v}, {"abcdefgh"}, 3},
-        BlockEdit{"a hidden block copies nothing", {"abcdefgh", "XY"},
-                  {R, R, ctrl_b, R, R, R, ctrl_k, ctrl_k, alt_h, D, H, ctrl_c}, {"abcdefgh", "XY"}, 1},
-        BlockEdit{"hidden with ctrl+k ctrl+h", {"abcdefgh", "XY"},
-                  {R, R, ctrl_b, R, R, R, ctrl_k, ctrl_k, ctrl_k, ctrl_h, D, H, ctrl_v}, {"abcdefgh", "XY"}, 1},
-        BlockEdit{"an end before the begin changes nothing", {"one", "two", "three"},
-                  {ctrl_k, ctrl_k, D, D, ctrl_b, D, ctrl_c, ctrl_v}, {"one", "two", "three"}, 1},
-        // Begin at line 2 column 3, end at line 4 column 3; the cursor on line 6.
-        BlockEdit{"three lines moved",
-                  {"line1", "line2", "line3", "line4", "line5", "line6"},
-                  {D, R, R, ctrl_b, D, D, ctrl_k, ctrl_k, D, D, H, ctrl_v},
-                  {"line1", "li", "ne4", "line5", "ne2", "line3", "li", "line6"}, 1},
-        BlockEdit{"three lines copied",
-                  {"line1", "line2", "line3", "line4", "line5"},
-                  {D, R, R, ctrl_b, D, D, ctrl_k, ctrl_k, D, H, ctrl_c},
-                  {"line1", "line2", "line3", "line4", "line2", "line3", "line4", "line5"}, 1},
-        // The end mark in column 1 of line 3 marks nothing there: one line is copied.
-        BlockEdit{"lines copied upwards",
-                  {"line1", "line2", "line3"},
-                  {D, ctrl_b, D, ctrl_k, ctrl_k, keys::up, keys::up, ctrl_c},
-                  {"line2", "line1", "line2", "line3"}, 1}),
-    test::by_what);
+INSTANTIATE_TEST_SUITE_P(Editor, MarkedText,
+                         ::testing::Values(
+                             // Begin in column 3, end in column 6: columns 3 to 5 go to column 1 of line 2.
+                             BlockEdit{"three characters copied",
+                                       {"abcdefgh", "XY"},
+                                       {R, R, ctrl_b, R, R, R, ctrl_k, ctrl_k, D, H, ctrl_c},
+                                       {"abcdefgh", "cdeXY"},
+                                       1},
+                             BlockEdit{"copy after ctrl+k",
+                                       {"abcdefgh", "XY"},
+                                       {R, R, ctrl_b, R, R, R, ctrl_k, ctrl_k, D, H, ctrl_k, ctrl_c},
+                                       {"abcdefgh", "cdeXY"},
+                                       1},
+                             BlockEdit{"move to another line",
+                                       {"abcdefgh", "XY"},
+                                       {R, R, ctrl_b, R, R, R, ctrl_k, ctrl_k, D, H, ctrl_v},
+                                       {"abfgh", "cdeXY"},
+                                       1},
+                             BlockEdit{"move onto its own first column",
+                                       {"abcdefgh"},
+                                       {R, R, ctrl_b, R, R, R, ctrl_k, ctrl_k, H, R, R, ctrl_v},
+                                       {"abcdefgh"},
+                                       3},
+                             BlockEdit{"a hidden block copies nothing",
+                                       {"abcdefgh", "XY"},
+                                       {R, R, ctrl_b, R, R, R, ctrl_k, ctrl_k, alt_h, D, H, ctrl_c},
+                                       {"abcdefgh", "XY"},
+                                       1},
+                             BlockEdit{"hidden with ctrl+k ctrl+h",
+                                       {"abcdefgh", "XY"},
+                                       {R, R, ctrl_b, R, R, R, ctrl_k, ctrl_k, ctrl_k, ctrl_h, D, H, ctrl_v},
+                                       {"abcdefgh", "XY"},
+                                       1},
+                             BlockEdit{"an end before the begin changes nothing",
+                                       {"one", "two", "three"},
+                                       {ctrl_k, ctrl_k, D, D, ctrl_b, D, ctrl_c, ctrl_v},
+                                       {"one", "two", "three"},
+                                       1},
+                             // Begin at line 2 column 3, end at line 4 column 3; the cursor on line 6.
+                             BlockEdit{"three lines moved",
+                                       {"line1", "line2", "line3", "line4", "line5", "line6"},
+                                       {D, R, R, ctrl_b, D, D, ctrl_k, ctrl_k, D, D, H, ctrl_v},
+                                       {"line1", "li", "ne4", "line5", "ne2", "line3", "li", "line6"},
+                                       1},
+                             BlockEdit{"three lines copied",
+                                       {"line1", "line2", "line3", "line4", "line5"},
+                                       {D, R, R, ctrl_b, D, D, ctrl_k, ctrl_k, D, H, ctrl_c},
+                                       {"line1", "line2", "line3", "line4", "line2", "line3", "line4", "line5"},
+                                       1},
+                             // The end mark in column 1 of line 3 marks nothing there: one line is copied.
+                             BlockEdit{"lines copied upwards",
+                                       {"line1", "line2", "line3"},
+                                       {D, ctrl_b, D, ctrl_k, ctrl_k, keys::up, keys::up, ctrl_c},
+                                       {"line2", "line1", "line2", "line3"},
+                                       1}),
+                         test::by_what);
 
 TEST_F(Editor, theMarkedBlockShowsOnTheHeaderColour) {
     write_lines("b.txt", {"abcdefgh"});
@@ -720,7 +749,8 @@ TEST_F(Editor, aPrintoutThatDoesNotReachThePortWholeSaysPrinterNotReady) {
     edit("p.txt");
     EXPECT_TRUE(told);
     EXPECT_FALSE(told_when_whole);
-    EXPECT_EQ(lines_of("LPT1").size(), 202u) << "the second printout reached the port whole: a blank line, 200 lines, the form feed";
+    EXPECT_EQ(lines_of("LPT1").size(), 202u)
+        << "the second printout reached the port whole: a blank line, 200 lines, the form feed";
 }
 
 TEST_F(Editor, aPrinterThatCannotPrintTextIsRefused) {
@@ -758,7 +788,9 @@ TEST_F(Editor, findLooksOnlyAfterTheCursorAndDoesNotWrap) {
 
 TEST_F(Editor, aSearchTextWithCharacter132MatchesBeforeTheCursor) {
     write_lines("f.txt", {"banana"});
-    editor.search = "\x84" "a";
+    editor.search =
+        "\x84"
+        "a";
     press({ctrl_f, keys::ch('o'), keys::esc});
     Outcome o = edit("f.txt", 1, 3);
     EXPECT_EQ(o.col, 3);

@@ -117,8 +117,8 @@ Paper decode_laser(const Bytes& stream) {
     Paper p;
     p.width = 640;
     Reader r{stream};
-    const Bytes start{0x1B, 0x45, 0x1B, 0x2A, 0x74, 0x31, 0x30, 0x30, 0x52, 0x1B, 0x26,
-                      0x61, 0x35, 0x43, 0x1B, 0x2A, 0x72, 0x31, 0x41};
+    const Bytes start{0x1B, 0x45, 0x1B, 0x2A, 0x74, 0x31, 0x30, 0x30, 0x52, 0x1B,
+                      0x26, 0x61, 0x35, 0x43, 0x1B, 0x2A, 0x72, 0x31, 0x41};
     if (!r.take(start)) return p.error = "no start sequence", p;
     while (r.take({0x1B, 0x2A, 0x62, 0x38, 0x30, 0x57})) {
         if (r.at + 80 > stream.size()) return p.error = "short row", p;
@@ -184,8 +184,12 @@ TEST_F(Hardcopy, LaserPrintsEveryRowTwiceForTypes3To5) {
             toolkit::hardcopy(type, mode);
             Paper p = decode_laser(spool());
             EXPECT_TRUE(p.complete);
-            expect_paper(p, 960, [](int x, int y) { return Spots{{x, 2 * y}, {x, 2 * y + 1}}; },
-                         [mode](int c) { return ordinary_dot(c, mode); });
+            expect_paper(
+                p, 960,
+                [](int x, int y) {
+                    return Spots{{x, 2 * y}, {x, 2 * y + 1}};
+                },
+                [mode](int c) { return ordinary_dot(c, mode); });
         }
 }
 
@@ -225,8 +229,12 @@ TEST_F(Hardcopy, NinePinGoesToTheFirstParallelPortWhateverThePortSetting) {
         Paper p = decode_9pin(spool());
         EXPECT_EQ(p.bands, 60);
         EXPECT_TRUE(p.complete);
-        expect_paper(p, 480, [](int x, int y) { return Spots{{x, y}}; },
-                     [mode](int c) { return ordinary_dot(c, mode); });
+        expect_paper(
+            p, 480,
+            [](int x, int y) {
+                return Spots{{x, y}};
+            },
+            [mode](int c) { return ordinary_dot(c, mode); });
         EXPECT_EQ(read_file("LPT3"), "");  // opened and closed, nothing through it
     }
 }
@@ -288,7 +296,11 @@ TEST_F(Hardcopy, KeyStopsDotMatrixPrintoutAfterTheCurrentBandAndStaysWaiting) {
 TEST_F(Hardcopy, TypesWithoutAPrinterOpenAndCloseThePortOnly) {
     for (uint8_t type : {0, 10, 255}) {
         SCOPED_TRACE(int(type));
-        { std::FILE* f = std::fopen("LPT1", "wb"); std::fputs("old job", f); std::fclose(f); }
+        {
+            std::FILE* f = std::fopen("LPT1", "wb");
+            std::fputs("old job", f);
+            std::fclose(f);
+        }
         toolkit::hardcopy(type, 0);
         EXPECT_EQ(read_file("LPT1"), "");
     }
@@ -335,7 +347,11 @@ TEST_F(Hardcopy, PrinterIsReadyWhenThePortFileCanBeWritten) {
 }
 
 TEST_F(Hardcopy, OpenlstTruncatesThePortAndPassesBytesUnchanged) {
-    { std::FILE* f = std::fopen("LPT2", "wb"); std::fputs("old job", f); std::fclose(f); }
+    {
+        std::FILE* f = std::fopen("LPT2", "wb");
+        std::fputs("old job", f);
+        std::fclose(f);
+    }
     toolkit::cfg.printerport = 2;
     toolkit::openlst();
     toolkit::prn.lst.write(std::string_view("\r\n\x0C\x1B\xFF", 5));
@@ -407,8 +423,7 @@ protected:
     }
     // Polls as a plain waiting loop does, until an event is reported.
     int16_t poll_until_event() {
-        while (!toolkit::pressed()) {
-        }
+        while (!toolkit::pressed()) {}
         return toolkit::in.key;
     }
 };

@@ -158,9 +158,9 @@ TEST_F(Help, theGameHelpTextFitsTheEditor) {
 
 TEST_F(Help, theGameHelpTextHasASectionForEachSubject) {
     use_game_help();
-    for (const char* heading : {"PLAYING", "SCORING", "LEVELS", "EXPERTS", "SAVING AND LOADING", "SOUND",
-                                "SCREEN PHOTO", "PRINTING", "SCREEN BLANKER", "QUITTING", "EDITOR KEYS",
-                                "EDITOR COMMANDS"}) {
+    for (const char* heading :
+         {"PLAYING", "SCORING", "LEVELS", "EXPERTS", "SAVING AND LOADING", "SOUND", "SCREEN PHOTO", "PRINTING",
+          "SCREEN BLANKER", "QUITTING", "EDITOR KEYS", "EDITOR COMMANDS"}) {
         HelpPlace p = place_of(heading);
         EXPECT_GT(p.line, 1) << heading;
     }

@@ -118,13 +118,11 @@ TEST_F(InputPoll, twoPressesWithinSevenTicksAreADoubleClick) {
 TEST_F(InputPoll, theRawPollReportsTheDoubleClickAsMinusFour) {
     host.click(10, 10);
     host.click(10, 10, 0, 100'000);
-    while (!mouse_action() || in.key != 0) {
-    }
+    while (!mouse_action() || in.key != 0) {}
     in.key = ev_none;
     while (in.key != -2) mouse_action();
     in.key = ev_none;
-    while (!mouse_action()) {
-    }
+    while (!mouse_action()) {}
     EXPECT_EQ(in.key, ev_left_double);
 }
 
@@ -272,8 +270,7 @@ TEST_F(InputPoll, aHotKeyInsideAHotKeyActionIsOnlyReturned) {
     seen_inside = 0;
     add_hotkey(20, [] {
         ++runs;
-        while (!pressed()) {
-        }
+        while (!pressed()) {}
         seen_inside = in.key;
     });
     host.keys({ctrl_t, ctrl_t});
@@ -288,8 +285,7 @@ TEST_F(InputPoll, aHotKeyInsideAHotKeyActionIsOnlyReturned) {
 TEST_F(InputPoll, ctrlSInsideAHotKeyActionDoesNotBlank) {
     static int16_t seen_inside;
     add_hotkey(20, [] {
-        while (!pressed()) {
-        }
+        while (!pressed()) {}
         seen_inside = in.key;
     });
     host.keys({ctrl_t, keys::ctrl_s});
@@ -338,8 +334,7 @@ TEST_F(InputPoll, doubleClickAcrossMidnight) {
     ASSERT_EQ(in.key, 0);
     ASSERT_GT(in.mt, 1'500'000);
     host.click(10, 10, 0, 500'000);  // after midnight, ticks near 0
-    while (pressed() || in.key == ev_left_held || in.key == ev_left_release) {
-    }
+    while (pressed() || in.key == ev_left_held || in.key == ev_left_release) {}
     ASSERT_TRUE(next_event());
     EXPECT_LT(ticks(), 100);
     EXPECT_EQ(in.key, k_enter) << "the negative difference counts as a double click";
@@ -360,8 +355,8 @@ TEST_F(InputPoll, areaIsHalfOpen) {
         uint16_t x, y;
         bool inside;
     };
-    for (Case c : {Case{10, 10, true}, Case{14, 14, true}, Case{14, 10, true}, Case{15, 10, false},
-                   Case{10, 15, false}, Case{9, 12, false}, Case{12, 9, false}}) {
+    for (Case c : {Case{10, 10, true}, Case{14, 14, true}, Case{14, 10, true}, Case{15, 10, false}, Case{10, 15, false},
+                   Case{9, 12, false}, Case{12, 9, false}}) {
         in.mouse_clicked_x = c.x;
         in.mouse_clicked_y = c.y;
         EXPECT_EQ(area(10, 10, 5, 5), c.inside) << c.x << "," << c.y;

@@ -50,8 +50,7 @@ protected:
         click(x, y);
         int64_t t = 10'000;
         for (uint16_t w : words) host.key(w, t += 10'000);
-        while (!pressed()) {
-        }
+        while (!pressed()) {}
         ASSERT_EQ(in.key, 0);
     }
 
@@ -114,15 +113,14 @@ TEST_F(InputField, aKeyThatMovesTheCaretOrChangesTheTextEndsTheReplacing) {
         std::vector<uint16_t> words;
         const char* result;
     };
-    for (const Case& c : {Case{{keys::right, keys::ch('x')}, "axbc"},
-                          Case{{keys::end, keys::ch('x'), keys::ch('y')}, "abcxy"},
-                          Case{{keys::end, keys::backspace, keys::ch('x')}, "abx"},
-                          Case{{keys::del, keys::ch('x')}, "xbc"},
-                          Case{{keys::end, keys::left, keys::del}, "ab"},
-                          Case{{keys::right, keys::right, keys::home, keys::ch('x')}, "xabc"},
-                          Case{{keys::backspace, keys::ch('x')}, "x"},
-                          Case{{keys::f1, keys::up, keys::down, keys::tab, keys::ch('x')}, "x"},
-                          Case{{keys::right, keys::right, keys::right, keys::right, keys::ch('x')}, "abcx"}}) {
+    for (const Case& c :
+         {Case{{keys::right, keys::ch('x')}, "axbc"}, Case{{keys::end, keys::ch('x'), keys::ch('y')}, "abcxy"},
+          Case{{keys::end, keys::backspace, keys::ch('x')}, "abx"}, Case{{keys::del, keys::ch('x')}, "xbc"},
+          Case{{keys::end, keys::left, keys::del}, "ab"},
+          Case{{keys::right, keys::right, keys::home, keys::ch('x')}, "xabc"},
+          Case{{keys::backspace, keys::ch('x')}, "x"},
+          Case{{keys::f1, keys::up, keys::down, keys::tab, keys::ch('x')}, "x"},
+          Case{{keys::right, keys::right, keys::right, keys::right, keys::ch('x')}, "abcx"}}) {
         std::string text = "abc";
         std::vector<uint16_t> words = c.words;
         words.push_back(keys::enter);
@@ -183,8 +181,7 @@ TEST_F(InputField, theRightButtonEndsLikeEscAndADoubleClickLikeEnter) {
     std::string text = "abc";
     click(inside_x, inside_y);
     click(outside_x, outside_y, 1, no_double_click);
-    while (!pressed()) {
-    }
+    while (!pressed()) {}
     edit(text);
     EXPECT_TRUE(escaped);
     pc::delay_ms(500);
@@ -192,8 +189,7 @@ TEST_F(InputField, theRightButtonEndsLikeEscAndADoubleClickLikeEnter) {
     }
     click(inside_x, inside_y);
     click(inside_x, inside_y, 0, 150'000);
-    while (!pressed()) {
-    }
+    while (!pressed()) {}
     edit(text);
     EXPECT_FALSE(escaped);
     EXPECT_EQ(in.key, 13);
@@ -205,8 +201,7 @@ TEST_F(InputField, aClickOutsideEndsWithTheClickForTheDialog) {
     click(inside_x, inside_y);
     host.key(keys::end, 20'000);
     click(outside_x, outside_y, 0, no_double_click);
-    while (!pressed()) {
-    }
+    while (!pressed()) {}
     edit(text);
     EXPECT_EQ(in.key, 0);
     EXPECT_EQ(in.mouse_clicked_x, outside_x);
@@ -253,8 +248,8 @@ TEST_F(InputField, aClickPlacesTheCaret) {
         const char* result;
     };
     // (click x - 100 + 13) div 8, at least 1 and at most length + 1
-    for (Case c : {Case{97, "abcdef"}, Case{102, "abcdef"}, Case{103, "bcdef"}, Case{120, "abdef"},
-                   Case{126, "abdef"}, Case{127, "abcef"}, Case{190, "abcde"}}) {
+    for (Case c : {Case{97, "abcdef"}, Case{102, "abcdef"}, Case{103, "bcdef"}, Case{120, "abdef"}, Case{126, "abdef"},
+                   Case{127, "abcef"}, Case{190, "abcde"}}) {
         std::string text = "abcdef";
         click_then(inside_x, inside_y, {});  // the click that enters the field leaves the caret at 1
         click(c.x, inside_y, 0, no_double_click);

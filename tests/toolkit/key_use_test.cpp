@@ -53,8 +53,7 @@ TEST_P(FieldKeyUse, isTextWhileTheFieldEditsAndCommandsOnceItEnds) {
     std::string text = "abc";
     bool escaped = false;
     if (!c.active_at_once) {
-        while (!pressed()) {
-        }
+        while (!pressed()) {}
         ASSERT_EQ(in.key, 0);
     }
     auto field = c.active_at_once ? inputactive : input;
@@ -64,11 +63,8 @@ TEST_P(FieldKeyUse, isTextWhileTheFieldEditsAndCommandsOnceItEnds) {
 }
 
 const FieldEnd field_ends[] = {
-    {"clicked_enter", false, keys::enter},
-    {"clicked_esc", false, keys::esc},
-    {"clicked_click_outside", false, 0},
-    {"active_enter", true, keys::enter},
-    {"active_esc", true, keys::esc},
+    {"clicked_enter", false, keys::enter}, {"clicked_esc", false, keys::esc}, {"clicked_click_outside", false, 0},
+    {"active_enter", true, keys::enter},   {"active_esc", true, keys::esc},
 };
 
 INSTANTIATE_TEST_SUITE_P(Ends, FieldKeyUse, ::testing::ValuesIn(field_ends),

@@ -25,8 +25,8 @@ namespace keys = hosts::keys;
 const menuentry sep(11, separator_char);
 const std::array<menuentry, 3> bar{"", "File", "Help"};
 const std::array<bool, 3> bar_flags{false, true, true};
-const std::vector<menuentry> file_menu{"New Game", "Load Game", "Save Game", sep,   "Options    ",
-                                       "Level up", "Level down", sep,        "Quit"};
+const std::vector<menuentry> file_menu{"New Game", "Load Game",  "Save Game", sep,   "Options    ",
+                                       "Level up", "Level down", sep,         "Quit"};
 const std::vector<menuentry> help_menu{"Help", "About"};
 
 std::array<bool, 40> all_active() {
@@ -48,8 +48,7 @@ void record_topic(const std::string& topic) { topics.push_back(topic); }
 // A help viewer that runs its own loop and eats the event that ends it.
 void modal_help(const std::string& topic) {
     topics.push_back(topic);
-    while (!pressed()) {
-    }
+    while (!pressed()) {}
 }
 
 class Menus : public test::Rig {
@@ -141,15 +140,16 @@ TEST_P(MenuBarKeys, moveAlongTheBar) {
     EXPECT_EQ(menus.pmenname, bar[c.pmen]);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, MenuBarKeys,
-    ::testing::Values(BarCase{{keys::enter}, 13, 1}, BarCase{{keys::right, keys::enter}, 13, 2},
-                      BarCase{{keys::right, keys::right, keys::enter}, 13, 2},
-                      BarCase{{keys::right, keys::left, keys::left, keys::enter}, 13, 1},
-                      BarCase{{keys::end, keys::enter}, 13, 2}, BarCase{{keys::end, keys::home, keys::esc}, 27, 1},
-                      BarCase{{keys::ch('h')}, 13, 2}, BarCase{{keys::right, keys::ch('F')}, 13, 1},
-                      BarCase{{keys::ch('x'), keys::down, keys::esc}, 27, 1}),
-    [](const auto& info) { return test::key_names(info.param.keys); });
+INSTANTIATE_TEST_SUITE_P(Keys, MenuBarKeys,
+                         ::testing::Values(BarCase{{keys::enter}, 13, 1}, BarCase{{keys::right, keys::enter}, 13, 2},
+                                           BarCase{{keys::right, keys::right, keys::enter}, 13, 2},
+                                           BarCase{{keys::right, keys::left, keys::left, keys::enter}, 13, 1},
+                                           BarCase{{keys::end, keys::enter}, 13, 2},
+                                           BarCase{{keys::end, keys::home, keys::esc}, 27, 1},
+                                           BarCase{{keys::ch('h')}, 13, 2},
+                                           BarCase{{keys::right, keys::ch('F')}, 13, 1},
+                                           BarCase{{keys::ch('x'), keys::down, keys::esc}, 27, 1}),
+                         [](const auto& info) { return test::key_names(info.param.keys); });
 
 struct BarClick {
     int x, y;
@@ -170,16 +170,14 @@ TEST_P(MenuBarClicks, slotsAre56PixelsWide) {
 // The first entry's box reaches x 64, but x 56 already is slot 2.
 INSTANTIATE_TEST_SUITE_P(Slots, MenuBarClicks,
                          ::testing::Values(BarClick{55, 5, 13, 1}, BarClick{56, 5, 27, 2}, BarClick{63, 14, 27, 2},
-                                           BarClick{300, 5, 27, 1}, BarClick{30, 15, 27, 1},
-                                           BarClick{30, 200, 27, 1}),
+                                           BarClick{300, 5, 27, 1}, BarClick{30, 15, 27, 1}, BarClick{30, 200, 27, 1}),
                          [](const auto& info) {
                              return "x" + std::to_string(info.param.x) + "_y" + std::to_string(info.param.y);
                          });
 
 TEST_F(Menus, aPressOnTheBarBeforeGetmenuOpensThatEntry) {
     click(80, 5);
-    while (!pressed()) {
-    }
+    while (!pressed()) {}
     EXPECT_EQ(run_bar(), 13);
     EXPECT_EQ(cfg.pmen, 2);
 }
@@ -260,8 +258,7 @@ std::string sub_case_name(const ::testing::TestParamInfo<SubCase>& info) {
     std::string name = "of" + std::to_string(c.entries.size());
     for (size_t i = 0; i < c.entries.size(); ++i)
         if (c.entries[i].starts_with(separator_char)) name += "_sep" + std::to_string(i + 1);
-    return name + "_top" + std::to_string(c.top) + "_row" + std::to_string(c.current) + "_" +
-           test::key_names(c.keys);
+    return name + "_top" + std::to_string(c.top) + "_row" + std::to_string(c.current) + "_" + test::key_names(c.keys);
 }
 
 class MenuKeys : public Menus, public ::testing::WithParamInterface<SubCase> {};
@@ -284,12 +281,11 @@ const auto ends_are_separators = std::vector<menuentry>{sep, "One", "Two", sep};
 
 INSTANTIATE_TEST_SUITE_P(
     HotKeys, MenuKeys,
-    ::testing::Values(SubCase{file_menu, 0, 1, {keys::ch('l')}, 0, 7, 13},   // "Level down", the last L
-                      SubCase{file_menu, 0, 1, {keys::ch('G')}, 0, 3, 13},   // "Save Game"
-                      SubCase{file_menu, 0, 2, {keys::ch('z')}, 0, 2},       // no match
-                      SubCase{twenty, 0, 1, {keys::ch('o')}, 4, 11, 13},     // entry 15 of 20
-                      SubCase{twenty, 0, 1, {keys::ch('c')}, 0, 3, 13},
-                      SubCase{twenty, 3, 5, {keys::ch('z')}, 3, 5}),
+    ::testing::Values(SubCase{file_menu, 0, 1, {keys::ch('l')}, 0, 7, 13},  // "Level down", the last L
+                      SubCase{file_menu, 0, 1, {keys::ch('G')}, 0, 3, 13},  // "Save Game"
+                      SubCase{file_menu, 0, 2, {keys::ch('z')}, 0, 2},      // no match
+                      SubCase{twenty, 0, 1, {keys::ch('o')}, 4, 11, 13},    // entry 15 of 20
+                      SubCase{twenty, 0, 1, {keys::ch('c')}, 0, 3, 13}, SubCase{twenty, 3, 5, {keys::ch('z')}, 3, 5}),
     sub_case_name);
 
 INSTANTIATE_TEST_SUITE_P(
@@ -300,32 +296,32 @@ INSTANTIATE_TEST_SUITE_P(
                       SubCase{twenty, 9, 5, {keys::pgup}, 0, 1}, SubCase{thirty, 15, 5, {keys::pgup}, 4, 5},
                       SubCase{twenty, 0, 5, {keys::pgup}, 0, 1}, SubCase{file_menu, 0, 2, {keys::pgdn}, 0, 9},
                       SubCase{twenty, 5, 6, {keys::home}, 5, 1}, SubCase{twenty, 5, 6, {keys::end}, 5, 11},
-                      SubCase{twenty, 0, 3, {keys::ctrl_pgdn}, 9, 11},
-                      SubCase{twenty, 5, 6, {keys::ctrl_pgup}, 0, 1},
+                      SubCase{twenty, 0, 3, {keys::ctrl_pgdn}, 9, 11}, SubCase{twenty, 5, 6, {keys::ctrl_pgup}, 0, 1},
                       SubCase{file_menu, 0, 2, {keys::ctrl_pgdn}, 0, 9}),
     sub_case_name);
 
-INSTANTIATE_TEST_SUITE_P(
-    Separators, MenuKeys,
-    ::testing::Values(SubCase{file_menu, 0, 3, {keys::down}, 0, 5}, SubCase{file_menu, 0, 5, {keys::up}, 0, 3},
-                      SubCase{file_menu, 0, 7, {keys::down}, 0, 9}, SubCase{file_menu, 0, 9, {keys::up}, 0, 7},
-                      SubCase{file_menu, 0, 1, {keys::down, keys::down, keys::down}, 0, 5},
-                      // separators at the ends of the list
-                      SubCase{ends_are_separators, 0, 2, {keys::up}, 0, 2},
-                      SubCase{ends_are_separators, 0, 3, {keys::down}, 0, 3},
-                      SubCase{ends_are_separators, 0, 2, {keys::end}, 0, 3},
-                      SubCase{ends_are_separators, 0, 3, {keys::home}, 0, 2},
-                      SubCase{ends_are_separators, 0, 3, {keys::pgup}, 0, 2},
-                      // separators at the edges of the visible rows
-                      // the window scrolled under a resting highlight: it moves on upwards
-                      SubCase{long_menu(20, {12}), 0, 11, {keys::down}, 1, 10},
-                      SubCase{long_menu(20, {12}), 0, 11, {keys::down, keys::down}, 2, 11},
-                      SubCase{long_menu(30, {17}), 0, 6, {keys::pgdn}, 11, 5},
-                      SubCase{long_menu(30, {17}), 0, 5, {keys::pgdn, keys::down}, 11, 7},
-                      SubCase{long_menu(20, {11}), 0, 10, {keys::down}, 1, 11},
-                      SubCase{long_menu(20, {5}), 5, 1, {keys::up}, 3, 1},
-                      SubCase{long_menu(20, {20}), 0, 1, {keys::ctrl_pgdn}, 9, 10}),
-    sub_case_name);
+INSTANTIATE_TEST_SUITE_P(Separators, MenuKeys,
+                         ::testing::Values(SubCase{file_menu, 0, 3, {keys::down}, 0, 5},
+                                           SubCase{file_menu, 0, 5, {keys::up}, 0, 3},
+                                           SubCase{file_menu, 0, 7, {keys::down}, 0, 9},
+                                           SubCase{file_menu, 0, 9, {keys::up}, 0, 7},
+                                           SubCase{file_menu, 0, 1, {keys::down, keys::down, keys::down}, 0, 5},
+                                           // separators at the ends of the list
+                                           SubCase{ends_are_separators, 0, 2, {keys::up}, 0, 2},
+                                           SubCase{ends_are_separators, 0, 3, {keys::down}, 0, 3},
+                                           SubCase{ends_are_separators, 0, 2, {keys::end}, 0, 3},
+                                           SubCase{ends_are_separators, 0, 3, {keys::home}, 0, 2},
+                                           SubCase{ends_are_separators, 0, 3, {keys::pgup}, 0, 2},
+                                           // separators at the edges of the visible rows
+                                           // the window scrolled under a resting highlight: it moves on upwards
+                                           SubCase{long_menu(20, {12}), 0, 11, {keys::down}, 1, 10},
+                                           SubCase{long_menu(20, {12}), 0, 11, {keys::down, keys::down}, 2, 11},
+                                           SubCase{long_menu(30, {17}), 0, 6, {keys::pgdn}, 11, 5},
+                                           SubCase{long_menu(30, {17}), 0, 5, {keys::pgdn, keys::down}, 11, 7},
+                                           SubCase{long_menu(20, {11}), 0, 10, {keys::down}, 1, 11},
+                                           SubCase{long_menu(20, {5}), 5, 1, {keys::up}, 3, 1},
+                                           SubCase{long_menu(20, {20}), 0, 1, {keys::ctrl_pgdn}, 9, 10}),
+                         sub_case_name);
 
 TEST_F(Menus, openingOnASeparatorHighlightsARealEntry) {
     current = 1;

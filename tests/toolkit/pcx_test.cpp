@@ -88,9 +88,9 @@ void draw_varied_screen() {
     auto& s = machine().gfx.screen;
     for (int y = 0; y < screen_height; ++y)
         for (int x = 0; x < screen_width; ++x)
-            s[y * screen_width + x] = static_cast<uint8_t>(y < 160 ? (x / 40 + y / 20) % 16
-                                                       : y < 320 ? (x * 7 + y * 3) % 16
-                                                                 : (x / 3 % 2 ? 15 : (y / 9) % 16));
+            s[y * screen_width + x] = static_cast<uint8_t>(y < 160   ? (x / 40 + y / 20) % 16
+                                                           : y < 320 ? (x * 7 + y * 3) % 16
+                                                                     : (x / 3 % 2 ? 15 : (y / 9) % 16));
 }
 
 class Photo : public test::Rig {
@@ -134,9 +134,9 @@ TEST_F(Photo, HeaderFieldsForBothModes) {
         EXPECT_EQ(window, expected_window);
         Bytes palette(f.begin() + 16, f.begin() + 64);
         // The screen's colours; in black and white, entry 1 is white.
-        Bytes expected_palette{0,   0,   0,   0,   0,   168, 0,   168, 0,   0,   168, 168, 168, 0,   0,   168,
-                               0,   168, 168, 168, 0,   168, 168, 168, 84,  84,  84,  84,  84,  252, 84,  252,
-                               84,  84,  252, 252, 252, 84,  84,  252, 84,  252, 252, 252, 84,  252, 252, 252};
+        Bytes expected_palette{0,  0,   0,   0,   0,   168, 0,   168, 0,  0,   168, 168, 168, 0,   0,   168,
+                               0,  168, 168, 168, 0,   168, 168, 168, 84, 84,  84,  84,  84,  252, 84,  252,
+                               84, 84,  252, 252, 252, 84,  84,  252, 84, 252, 252, 252, 84,  252, 252, 252};
         if (c.mode == toolkit::photo_bw) std::fill(expected_palette.begin() + 3, expected_palette.begin() + 6, 252);
         EXPECT_EQ(palette, expected_palette);
         EXPECT_EQ(f[64], 0);
@@ -353,7 +353,11 @@ TEST_F(Photo, ModeIsKeptBetweenOpeningsAndTheNameIsOfferedAgain) {
 // names, or makes that file, and stays a link.
 TEST_F(Photo, ATypedLinkWritesTheFileItNamesAndStaysALink) {
     std::filesystem::create_directory("pictures");
-    { std::FILE* f = std::fopen("pictures/old.pcx", "wb"); std::fputs("previous", f); std::fclose(f); }
+    {
+        std::FILE* f = std::fopen("pictures/old.pcx", "wb");
+        std::fputs("previous", f);
+        std::fclose(f);
+    }
     std::filesystem::create_symlink("pictures/old.pcx", "shot.pcx");
     std::filesystem::create_symlink("pictures/new.pcx", "next.pcx");
     for (const char* typed : {"shot", "next"}) {
@@ -439,7 +443,11 @@ TEST_F(UnwritablePhoto, ALinkToAFolderADeviceOrALoopIsNotWrittenThrough) {
 
 TEST_F(UnwritablePhoto, ReadOnlyDirectoryKeepsThePreviousPhoto) {
     std::filesystem::create_directory("ro");
-    { std::FILE* f = std::fopen("ro/x.pcx", "wb"); std::fputs("previous", f); std::fclose(f); }
+    {
+        std::FILE* f = std::fopen("ro/x.pcx", "wb");
+        std::fputs("previous", f);
+        std::fclose(f);
+    }
     {
         test::ReadOnlyFolder ro("ro");
         save_expecting_failure("ro/x.pcx");
@@ -449,7 +457,11 @@ TEST_F(UnwritablePhoto, ReadOnlyDirectoryKeepsThePreviousPhoto) {
 }
 
 TEST_F(UnwritablePhoto, FullDiskKeepsThePreviousPhotoAndLeavesNoTemporaryFile) {
-    { std::FILE* f = std::fopen("x.pcx", "wb"); std::fputs("previous", f); std::fclose(f); }
+    {
+        std::FILE* f = std::fopen("x.pcx", "wb");
+        std::fputs("previous", f);
+        std::fclose(f);
+    }
     // A file-size limit makes the writes fail part way, as a full disk does.
     rlimit old{};
     getrlimit(RLIMIT_FSIZE, &old);

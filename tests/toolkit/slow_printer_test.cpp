@@ -38,7 +38,8 @@ protected:
     void SetUp() override {
         Program::SetUp();
         std::string text = "HELP\r\n";
-        for (int i = 1; i <= 1200; ++i) text += "Line " + std::to_string(i) + " of the help text, long enough to fill.\r\n";
+        for (int i = 1; i <= 1200; ++i)
+            text += "Line " + std::to_string(i) + " of the help text, long enough to fill.\r\n";
         std::ofstream("tumblox.hlp", std::ios::binary) << text;
         ASSERT_EQ(::mkfifo("LPT1", 0644), 0);
         reader_ = ::open("LPT1", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -74,7 +75,8 @@ protected:
 TEST_F(SlowPrinter, theProgressStripShowsAndMovesWhileThePrintoutRuns) {
     std::vector<int> squares;  // in each frame shown while the strip is open
     host.presented = [&] {
-        if (strip_open()) squares.push_back(count(squares_x1, strip_y + 7, squares_x2, strip_y + 14, 1) / square_pixels);
+        if (strip_open())
+            squares.push_back(count(squares_x1, strip_y + 7, squares_x2, strip_y + 14, 1) / square_pixels);
     };
     at_start([&] {
         // The help from the Help menu, then its "print" button.
@@ -82,14 +84,15 @@ TEST_F(SlowPrinter, theProgressStripShowsAndMovesWhileThePrintoutRuns) {
         host.key(keys::ch('h'), 100 * ms);
         host.key(keys::enter, 200 * ms);
         host.click(65 + 271 + 30, 125 + 10 * 17 + 28 + 10, 0, 800 * ms);
-        when([&] { return !squares.empty() && !strip_open(); }, [&] {
-            host.after(500 * ms, [&] {
-                host.key(keys::esc, 0);  // out of the editor, the menu, the bar
-                host.key(keys::esc, 100 * ms);
-                host.key(keys::esc, 200 * ms);
-                host.key(keys::f5, 400 * ms);
-            });
-        });
+        when([&] { return !squares.empty() && !strip_open(); },
+             [&] {
+                 host.after(500 * ms, [&] {
+                     host.key(keys::esc, 0);  // out of the editor, the menu, the bar
+                     host.key(keys::esc, 100 * ms);
+                     host.key(keys::esc, 200 * ms);
+                     host.key(keys::f5, 400 * ms);
+                 });
+             });
     });
     pc::machine().args = {"-"};
     EXPECT_EQ(run(), 0);

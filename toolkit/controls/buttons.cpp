@@ -36,7 +36,8 @@ bool answers_to(std::string_view caption, int16_t code) {
 }
 
 bool clicked(int x, int y, int w, int h) {
-    return areaw(static_cast<uint16_t>(x), static_cast<uint16_t>(y), static_cast<uint16_t>(w), static_cast<uint16_t>(h));
+    return areaw(static_cast<uint16_t>(x), static_cast<uint16_t>(y), static_cast<uint16_t>(w),
+                 static_cast<uint16_t>(h));
 }
 
 int half(int n) { return static_cast<uint16_t>(n) / 2; }

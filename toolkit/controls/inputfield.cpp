@@ -28,7 +28,7 @@ struct Field {
     size_t max_length;
     int w;
     uint8_t background, caret_colour, text_colour;
-    int p = 1;  // caret, 1-based: the next character goes before position p
+    int p = 1;            // caret, 1-based: the next character goes before position p
     bool replace = true;  // the next letter replaces the text, which shows selected meanwhile
     bool edited = false;  // a key changed the text in this edit loop
     int32_t timer = 0;
@@ -52,7 +52,9 @@ struct Field {
         int left = x + 8 * (from - 1);
         setfillstyle(solid_fill, background);
         bar(left, y - 3, x + 8 * w, y + 10);
-        if (from <= len()) outstr(left, y + 1, std::string_view(text).substr(static_cast<size_t>(from - 1)), text_colour, no_background);
+        if (from <= len())
+            outstr(left, y + 1, std::string_view(text).substr(static_cast<size_t>(from - 1)), text_colour,
+                   no_background);
     }
 
     // The text within the field shows in reverse while a letter would replace it.
@@ -217,8 +219,8 @@ void edit_loop(Field& f, bool& escaped, bool keep_blanks) {
 
 }  // namespace
 
-void input(int x, int y, std::string& text, uint8_t max_length, uint8_t width, uint8_t background,
-           uint8_t caret_colour, uint8_t text_colour, bool& escaped, bool keep_blanks) {
+void input(int x, int y, std::string& text, uint8_t max_length, uint8_t width, uint8_t background, uint8_t caret_colour,
+           uint8_t text_colour, bool& escaped, bool keep_blanks) {
     Field f{x, y, text, max_length, width, background, caret_colour, text_colour};
     if (!wins.first && !f.click_inside()) return;
     draw_field(f, escaped, keep_blanks);

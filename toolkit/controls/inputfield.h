@@ -8,8 +8,8 @@
 namespace toolkit {
 
 // text is edited in place and never grows beyond max_length characters.
-void input(int x, int y, std::string& text, uint8_t max_length, uint8_t width, uint8_t background,
-           uint8_t caret_colour, uint8_t text_colour, bool& escaped, bool keep_blanks);
+void input(int x, int y, std::string& text, uint8_t max_length, uint8_t width, uint8_t background, uint8_t caret_colour,
+           uint8_t text_colour, bool& escaped, bool keep_blanks);
 
 // The same field with its edit loop entered at once, as if it had been
 // clicked: the caret behind the text, the first printable key replacing it.

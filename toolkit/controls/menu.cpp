@@ -114,8 +114,13 @@ struct Sub {
     uint8_t& top;
 
     Sub(std::span<const menuentry> e, std::span<const bool> f, uint8_t c, uint8_t w, uint8_t& cur, uint8_t& t)
-        : entries(e), flags(f), width(w), count(std::min<int>(c, static_cast<int>(e.size()))),
-          rows(std::min(count, max_rows)), current(cur), top(t) {}
+        : entries(e),
+          flags(f),
+          width(w),
+          count(std::min<int>(c, static_cast<int>(e.size()))),
+          rows(std::min(count, max_rows)),
+          current(cur),
+          top(t) {}
 
     bool scrolls() const { return count > max_rows; }
     int entry() const { return top + current; }
@@ -259,9 +264,7 @@ void sub_key(Sub& m) {
     case k_home: m.current = 1; break;
     case k_end: m.current = static_cast<uint8_t>(m.rows); break;
     case k_ctrl_pgup: m.top = 0, m.current = 1; break;
-    case k_ctrl_pgdn:
-        m.top = static_cast<uint8_t>(m.count - m.rows), m.current = static_cast<uint8_t>(m.rows);
-        break;
+    case k_ctrl_pgdn: m.top = static_cast<uint8_t>(m.count - m.rows), m.current = static_cast<uint8_t>(m.rows); break;
     case k_left:
         if (cfg.oldpme > 1) cfg.pmen = static_cast<uint8_t>(cfg.oldpme - 1);
         break;
@@ -352,8 +355,8 @@ void setsub(uint8_t column, std::span<const menuentry> entries, std::span<const 
     setsubxy(8 * column - 40, 16, entries, flags, current, top, count, width);
 }
 
-void getsub(uint8_t, std::span<const menuentry> entries, std::span<const bool> flags, uint8_t& current,
-            uint8_t& top, uint8_t count, uint8_t width, int16_t& result) {
+void getsub(uint8_t, std::span<const menuentry> entries, std::span<const bool> flags, uint8_t& current, uint8_t& top,
+            uint8_t count, uint8_t width, int16_t& result) {
     Sub m(entries, flags, count, width, current, top);
     keep_in_range(m);
     skip_separator(m, 1);
@@ -368,8 +371,7 @@ void getsub(uint8_t, std::span<const menuentry> entries, std::span<const bool> f
             redrawsub(m);
         }
         if (m.count > 0 && m.top == prev_top && m.current != prev_current) draw_row(m, prev_current, false);
-        if (m.count > 0 && (m.top != prev_top || m.current != prev_current || wins.first))
-            draw_row(m, m.current, true);
+        if (m.count > 0 && (m.top != prev_top || m.current != prev_current || wins.first)) draw_row(m, m.current, true);
         prev_top = m.top;
         prev_current = m.current;
         wins.first = false;

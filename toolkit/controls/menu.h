@@ -18,8 +18,8 @@ using HelpAction = void (*)(const std::string& topic);
 
 // The toolkit's menu globals other than pmen, nmen, oldpme and xmen (SharedState).
 struct MenuState {
-    std::string pmenname;        // caption of the bar entry current when getmenu returned
-    HelpAction help = nullptr;   // what F1 runs in the menus; none: F1 does nothing
+    std::string pmenname;       // caption of the bar entry current when getmenu returned
+    HelpAction help = nullptr;  // what F1 runs in the menus; none: F1 does nothing
 };
 extern MenuState& menus;
 

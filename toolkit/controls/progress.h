@@ -8,8 +8,8 @@
 namespace toolkit {
 
 struct ProgressState {
-    uint8_t progwin = 0;  // the strip's slot on the window stack
-    uint8_t progold = 0;  // the window current when a progress procedure was entered
+    uint8_t progwin = 0;                         // the strip's slot on the window stack
+    uint8_t progold = 0;                         // the window current when a progress procedure was entered
     int shown_squares = -1, shown_percent = -1;  // what the strip shows; -1 nothing yet
 };
 extern ProgressState& progress;

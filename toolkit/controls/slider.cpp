@@ -75,8 +75,7 @@ void draw_arrows(const Geometry& g) {
         button(g.px(g.l - g.s), g.py(g.l - g.s), g.s, g.s, g.second_glyph(), false);
     }
     if (press && hit(g, 0, g.s)) button(g.px(0), g.py(0), g.s, g.s, g.first_glyph(), true);
-    if (press && hit(g, g.l - g.s, g.s))
-        button(g.px(g.l - g.s), g.py(g.l - g.s), g.s, g.s, g.second_glyph(), true);
+    if (press && hit(g, g.l - g.s, g.s)) button(g.px(g.l - g.s), g.py(g.l - g.s), g.s, g.s, g.second_glyph(), true);
 }
 
 // Clears a stretch of the track inside the frame; nothing when it is empty.

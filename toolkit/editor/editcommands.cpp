@@ -158,8 +158,7 @@ std::string Run::write_text(const std::string& typed) {
     if (!target) return cannot;
     FileKind kind = pc::kind_of(*target);
     if (kind == FileKind::other || name_part(*target).empty()) return cannot + " - not a file";
-    if (kind == FileKind::regular && pc::same_file(*target, working))
-        return shown(*target) + " is the working file";
+    if (kind == FileKind::regular && pc::same_file(*target, working)) return shown(*target) + " is the working file";
     // Its lines past those loaded, or the ends of its long lines, are not in
     // the editor: writing it would lose them.
     if (kind == FileKind::regular && (partial || lines_cut) && pc::same_file(*target, dir + loaded))

@@ -13,7 +13,6 @@ namespace toolkit::edit {
 
 namespace {
 
-
 void cut(std::string& s) {
     if (s.size() > edit_line_length) s.resize(edit_line_length);
 }

@@ -206,9 +206,7 @@ void Run::movement(int16_t key) {
     case k_home: col = 1; break;
     case k_end: col = line_end(); break;
     case k_ctrl_home: row = 1; break;
-    case k_ctrl_end:
-        row = static_cast<uint16_t>(count > rows ? rows : count);
-        break;
+    case k_ctrl_end: row = static_cast<uint16_t>(count > rows ? rows : count); break;
     default: break;
     }
 }
@@ -351,8 +349,7 @@ void buttons(Run& e) {
 void ctrl_k_prefix() {
     if (in.key != k_ctrl_k) return;
     do {
-        while (!pressed()) {
-        }
+        while (!pressed()) {}
     } while (in.key == ev_key_release);
     if (in.key == k_ctrl_h) in.key = k_alt_h;
 }

@@ -96,12 +96,12 @@ public:
 
 private:
     pc::RecordFile file_{edit_record_size};
-    std::string name_;     // what the file stands under now, when this object made it
-    std::string path_;     // the name a built file gets when it is finished
+    std::string name_;  // what the file stands under now, when this object made it
+    std::string path_;  // the name a built file gets when it is finished
     int32_t records_ = 0;
     std::vector<char> pending_;  // appended records not yet written
     bool failed_ = false;
-    bool elsewhere_ = false;     // another copy holds the file
+    bool elsewhere_ = false;  // another copy holds the file
 };
 
 // One run of the editor.
@@ -118,16 +118,16 @@ struct Run {
     WorkFile wf;
 
     // the state of one run
-    int32_t count = 0;    // line count
-    int16_t top = 0;      // lines above the window
-    uint16_t row = 1;     // window row of the cursor
-    uint8_t col = 1;      // cursor column, 1 to 81
+    int32_t count = 0;       // line count
+    int16_t top = 0;         // lines above the window
+    uint16_t row = 1;        // window row of the cursor
+    uint8_t col = 1;         // cursor column, 1 to 81
     int32_t bb = 1, be = 1;  // block begin and end, linear positions
     bool modified = false;
-    bool partial = false; // the text holds only the first lines of its file
+    bool partial = false;    // the text holds only the first lines of its file
     bool lines_cut = false;  // lines of its file over 80 characters lost their ends
     bool redraw = true;
-    bool done = false;    // the exit command was taken, or a file failed
+    bool done = false;  // the exit command was taken, or a file failed
 
     // geometry
     int bar_y() const { return 10 * rows + 28; }
@@ -161,9 +161,9 @@ struct Run {
     void enter();
     void delete_line();
     struct Span {
-        int32_t first, col;       // the first marked character's line and column
-        int32_t last, last_col;   // the last one's
-        int32_t chars;            // characters of a one-line block
+        int32_t first, col;      // the first marked character's line and column
+        int32_t last, last_col;  // the last one's
+        int32_t chars;           // characters of a one-line block
     };
     Span block_span() const;
     void copy_block(bool move);

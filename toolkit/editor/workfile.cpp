@@ -103,8 +103,8 @@ bool WorkFile::build(const std::string& path) {
     // its own holds it. Then no copy can name a new one meanwhile, and the
     // old file under path, unless another copy holds it, is stale.
     pc::Claim claim = pc::claim_file(name_, true);
-    elsewhere_ = claim == pc::Claim::elsewhere ||
-                 (claim == pc::Claim::taken && pc::claim_file(path) == pc::Claim::elsewhere);
+    elsewhere_ =
+        claim == pc::Claim::elsewhere || (claim == pc::Claim::taken && pc::claim_file(path) == pc::Claim::elsewhere);
     if (claim == pc::Claim::taken && !elsewhere_) {
         pc::erase_unclaimed(path);
         // The claimed file itself, emptied of what a killed build left in it.

@@ -22,8 +22,12 @@ namespace {
 class CallerState {
 public:
     CallerState()
-        : key_(in.key), act_(cfg.act), first_(wins.first), window_(currentwindow()),
-          text_(pc::gettextsettings()), pointer_(pc::machine().mouse.counter) {}
+        : key_(in.key),
+          act_(cfg.act),
+          first_(wins.first),
+          window_(currentwindow()),
+          text_(pc::gettextsettings()),
+          pointer_(pc::machine().mouse.counter) {}
     CallerState(const CallerState&) = delete;
     CallerState& operator=(const CallerState&) = delete;
     ~CallerState() {
@@ -48,10 +52,8 @@ private:
 // A printout only starts on a ready printer; otherwise the user is told.
 void print_screen_as(uint8_t mode) {
     CallerState keep;
-    if (hardcopyready(cfg.printertype))
-        hardcopy(cfg.printertype, mode);
-    else
-        printererror();
+    if (hardcopyready(cfg.printertype)) hardcopy(cfg.printertype, mode);
+    else printererror();
 }
 
 void print_normal() { print_screen_as(hardcopy_normal); }

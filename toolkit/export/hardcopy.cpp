@@ -23,11 +23,12 @@ using Bytes = std::vector<uint8_t>;
 
 constexpr uint8_t esc = 0x1B;
 constexpr uint8_t line_feed = 0x0A;
-constexpr uint8_t spacing_24[]{esc, '3', 24};  // 24/216 inch (9-pin) or 24/180 inch (24-pin)
-constexpr uint8_t spacing_default[]{esc, '2'};  // back to 1/6 inch
-constexpr uint8_t band9_header[]{esc, 'L', 0x80, 0x02};  // 640 columns, double density
+constexpr uint8_t spacing_24[]{esc, '3', 24};                 // 24/216 inch (9-pin) or 24/180 inch (24-pin)
+constexpr uint8_t spacing_default[]{esc, '2'};                // back to 1/6 inch
+constexpr uint8_t band9_header[]{esc, 'L', 0x80, 0x02};       // 640 columns, double density
 constexpr uint8_t band24_header[]{esc, '*', 33, 0xC0, 0x03};  // 960 columns, 24-pin double density
-constexpr uint8_t laser_start[]{esc, 'E', esc, '*', 't', '1', '0', '0', 'R', esc, '&', 'a', '5', 'C', esc, '*', 'r', '1', 'A'};
+constexpr uint8_t laser_start[]{esc, 'E', esc, '*', 't', '1', '0', '0', 'R', esc,
+                                '&', 'a', '5', 'C', esc, '*', 'r', '1', 'A'};
 constexpr uint8_t laser_end[]{esc, '*', 'r', 'B', esc, 'E'};
 
 constexpr int first_parallel_printer = 0;
@@ -89,9 +90,7 @@ bool prints(uint8_t ptype, uint8_t mode, int colour) {
     return mode == hardcopy_normal ? !marked : marked;
 }
 
-bool printerready() {
-    return valid_port() && printer_status(cfg.printerstr[cfg.printerport]) == printer_status_ready;
-}
+bool printerready() { return valid_port() && printer_status(cfg.printerstr[cfg.printerport]) == printer_status_ready; }
 
 bool hardcopyready(uint8_t ptype) {
     if (ptype == 1) return printer_status(printer_device(first_parallel_printer)) == printer_status_ready;
@@ -103,10 +102,8 @@ void printererror() { printer_message("Printer not ready"); }
 void printertypeerror() { printer_message("Wrong Printertype"); }
 
 void openlst() {
-    if (valid_port())
-        prn.lst.open(cfg.printerstr[cfg.printerport]);
-    else
-        prn.lst.close();
+    if (valid_port()) prn.lst.open(cfg.printerstr[cfg.printerport]);
+    else prn.lst.close();
 }
 
 bool hardcopy9(uint8_t mode) {
@@ -155,9 +152,19 @@ void hardcopy(uint8_t ptype, uint8_t mode) {
     bool sent = true;
     switch (ptype) {
     case 1: sent = hardcopy9(mode); break;
-    case 2: sent = prn.lst.is_open(); hardcopy24(mode); break;
-    case 3: case 4: case 5: sent = prn.lst.is_open(); hardcopylaser(mode); break;
-    case 6: case 7: case 8: printertypeerror(); break;
+    case 2:
+        sent = prn.lst.is_open();
+        hardcopy24(mode);
+        break;
+    case 3:
+    case 4:
+    case 5:
+        sent = prn.lst.is_open();
+        hardcopylaser(mode);
+        break;
+    case 6:
+    case 7:
+    case 8: printertypeerror(); break;
     case 9: sent = valid_port() && print_screen(cfg.printerstr[cfg.printerport]); break;
     default: break;
     }

@@ -182,10 +182,8 @@ void savepcx(const std::string& name, uint8_t mode) {
     setviewport(0, 0, getmaxx(), getmaxy(), false);
     bool saved = write_photo(name, mode);
     setviewport(view.x1, view.y1, view.x2, view.y2, view.clip);
-    if (saved)
-        beep();
-    else
-        photo_not_saved(view);
+    if (saved) beep();
+    else photo_not_saved(view);
 }
 
 void pcxmenu() {

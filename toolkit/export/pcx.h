@@ -17,8 +17,8 @@ namespace toolkit {
 constexpr uint8_t photo_bw = 0, photo_color = 1;
 
 struct Photo {
-    uint8_t mode = photo_color;                      // kept for the whole run
-    std::string path;                                // directory prefix of the photo
+    uint8_t mode = photo_color;                        // kept for the whole run
+    std::string path;                                  // directory prefix of the photo
     std::array<menuentry, 2> modes{"b & w", "color"};  // captions of the mode group
 };
 
@@ -42,7 +42,7 @@ void savepcx(const std::string& name, uint8_t mode);
 // The pieces of a photo, each one step of the file format.
 std::string pcx_name(const std::string& typed);  // the extension forced to "pcx"
 std::array<uint8_t, pcx_header_size> pcx_header(uint8_t mode);
-void pcx_scanline(int y, uint8_t mode, std::vector<uint8_t>& line);  // screen row y, unencoded
+void pcx_scanline(int y, uint8_t mode, std::vector<uint8_t>& line);         // screen row y, unencoded
 void pcx_encode(std::span<const uint8_t> line, std::vector<uint8_t>& out);  // appends one row's runs
 // A pixel of the black and white photo is white for these colours only.
 constexpr bool pcx_white(int colour) { return colour == 2 || colour == 7 || colour == 15; }

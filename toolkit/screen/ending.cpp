@@ -34,7 +34,8 @@ bool may_close() {
 }
 
 bool unsaved_work() {
-    return std::any_of(ending.holders.begin(), ending.holders.end(), [](const Holder& h) { return h.unsaved && h.unsaved(); });
+    return std::any_of(ending.holders.begin(), ending.holders.end(),
+                       [](const Holder& h) { return h.unsaved && h.unsaved(); });
 }
 
 void keep_file(const std::string& name) { ending.kept.push_back(name); }

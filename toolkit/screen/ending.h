@@ -22,9 +22,9 @@ struct Holder {
 };
 
 struct Ending {
-    std::vector<Holder> holders;      // innermost last
-    std::vector<std::string> kept;    // working files that must survive the end
-    bool asking = false;              // a holder's question is open
+    std::vector<Holder> holders;    // innermost last
+    std::vector<std::string> kept;  // working files that must survive the end
+    bool asking = false;            // a holder's question is open
 };
 
 extern Ending& ending;

@@ -79,14 +79,13 @@ struct RecurGuard {
 bool run_hotkeys(bool result) {
     RecurGuard guard;
     switch (in.key) {
-        case k_ctrl_s:
-            in.idletime = 0;
-            night();
-            return false;
-        case k_ctrl_q:  // what the window's close and the signals keep, kept without a question
-            quit_keeping_work();
-        default:
-            break;
+    case k_ctrl_s:
+        in.idletime = 0;
+        night();
+        return false;
+    case k_ctrl_q:  // what the window's close and the signals keep, kept without a question
+        quit_keeping_work();
+    default: break;
     }
     for (const HotKey& h : hotkeys.rows)
         if (h.code == in.key) {
@@ -139,7 +138,8 @@ struct Trail {
     }
     void draw(int i) {
         x[i] = static_cast<int>(std::trunc(std::sin(i / 160.0 * std::numbers::pi * 2) * 200 + 320));
-        y[i] = static_cast<int>(std::trunc(std::sin(i / 160.0 * std::numbers::pi * 3 + std::numbers::pi / 2) * 150 + 240));
+        y[i] =
+            static_cast<int>(std::trunc(std::sin(i / 160.0 * std::numbers::pi * 3 + std::numbers::pi / 2) * 150 + 240));
         c[i] = getpixel(x[i], y[i]);
         putpixel(x[i], y[i], blank_colour);
         // A dot on the trail itself: the earlier dot there puts the pixel back.
@@ -203,8 +203,7 @@ void wait_event() {
 }
 
 void discard_events() {
-    while (pressed()) {
-    }
+    while (pressed()) {}
     // A make code last: that key is still down, and its repeats would follow.
     in.heldback = lastscan() < 0x80 ? lastscan() : 0;
 }
@@ -223,8 +222,7 @@ int32_t ticks() { return bios_ticks(); }
 
 void starttime(int32_t& t) {
     t = ticks();
-    while (ticks() == t) {
-    }
+    while (ticks() == t) {}
     t = -ticks();
 }
 

@@ -23,16 +23,16 @@ constexpr int16_t ev_key_release = -10;
 using namespace pc::keycodes;
 
 struct Input {
-    int16_t key = ev_none;               // the event of the last poll
-    uint16_t mx = 0, my = 0;             // screen position of the last mouse event
-    int16_t mousex = 0, mousey = 0;      // the same inside the viewport current at the poll
+    int16_t key = ev_none;                              // the event of the last poll
+    uint16_t mx = 0, my = 0;                            // screen position of the last mouse event
+    int16_t mousex = 0, mousey = 0;                     // the same inside the viewport current at the poll
     uint16_t mouse_clicked_x = 0, mouse_clicked_y = 0;  // what area and areaw test
-    int32_t mt = 0;                      // tick of the last button press
-    uint8_t seenscan = 0;                // lastscan at the previous poll
-    int32_t idletime = 0;                // tick at which the idle period began; 0 not yet
-    bool esc = false;                    // the Esc flag that callers pass to input fields
-    bool caret_shown = true;             // input fields' caret, kept between edit loops
-    uint8_t heldback = 0;                // make code of a key held since a dialog opened; 0 none
+    int32_t mt = 0;                                     // tick of the last button press
+    uint8_t seenscan = 0;                               // lastscan at the previous poll
+    int32_t idletime = 0;                               // tick at which the idle period began; 0 not yet
+    bool esc = false;                                   // the Esc flag that callers pass to input fields
+    bool caret_shown = true;                            // input fields' caret, kept between edit loops
+    uint8_t heldback = 0;                               // make code of a key held since a dialog opened; 0 none
 };
 
 extern Input& in;

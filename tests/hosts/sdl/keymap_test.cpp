@@ -240,7 +240,9 @@ TEST_F(KeyMapperTest, RightAltKeyWaitsOnlyUntilTheNextEvent) {
 
 TEST(Cp437, ConvertsUtf8AndDropsTheRest) {
     EXPECT_EQ(to_cp437("a\u00c4\u00e9\u00df\u20ac\u2591\u00a0"), (std::vector<uint8_t>{'a', 142, 130, 225, 176, 255}));
-    EXPECT_EQ(to_cp437("\xff" "b\xc3"), (std::vector<uint8_t>{'b'}));  // malformed and cut-off sequences
+    EXPECT_EQ(to_cp437("\xff"
+                       "b\xc3"),
+              (std::vector<uint8_t>{'b'}));  // malformed and cut-off sequences
     EXPECT_EQ(to_cp437("\xe2\x82"), (std::vector<uint8_t>{}));
 }
 

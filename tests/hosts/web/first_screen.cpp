@@ -10,8 +10,8 @@
 
 #include "game/entry.h"
 #include "hosts/headless/headless_host.h"
-#include "pc/machine.h"
 #include "hosts/shared/picture.h"
+#include "pc/machine.h"
 #include "toolkit/screen/startup.h"
 
 namespace {

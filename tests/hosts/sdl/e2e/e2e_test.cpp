@@ -72,9 +72,12 @@ TEST(EndToEnd, aPersonPlaysTumblox) {
     EXPECT_GT(start.count(520, 4, 615, 11, 4), 0) << "Tumblox v1.0 in red";
     EXPECT_EQ(start.at(183, 36), 4) << "the paused Playground caption bar is red";
     EXPECT_GT(start.count(187, 37, 371, 44, 15), 0) << "its white title";
-    for (auto [x, y, what] : std::initializer_list<std::tuple<int, int, const char*>>{
-             {140, 345, "Score"}, {140, 430, "Level"}, {20, 60, "Preview"}, {612, 447, "Experts"},
-             {150, 285, "help panel"}, {200, 300, "an empty cell"}}) {
+    for (auto [x, y, what] : std::initializer_list<std::tuple<int, int, const char*>>{{140, 345, "Score"},
+                                                                                      {140, 430, "Level"},
+                                                                                      {20, 60, "Preview"},
+                                                                                      {612, 447, "Experts"},
+                                                                                      {150, 285, "help panel"},
+                                                                                      {200, 300, "an empty cell"}}) {
         EXPECT_EQ(start.at(x, y), 7) << what;
     }
     EXPECT_EQ(start.at(20, 36), 8) << "dark grey panel caption bars";
@@ -99,7 +102,7 @@ TEST(EndToEnd, aPersonPlaysTumblox) {
     }
 
     // Esc highlights the bar entry; a click on "File" opens its menu; Esc twice back.
-    s.wait_ms(1500);    // the dropped piece settles and the next one starts at the top
+    s.wait_ms(1500);   // the dropped piece settles and the next one starts at the top
     s.key("F1", 300);  // pause, so that nothing moves while we look
     s.key("Escape", 300);
     EXPECT_EQ(s.shot().at(20, 8), 0) << "File highlighted";
@@ -153,7 +156,7 @@ TEST(EndToEnd, aPersonPlaysTumblox) {
         if (over.at(170, 185) == 3) break;  // the Game Over window's cyan title bar
     }
     ASSERT_EQ(over.at(170, 185), 3) << "no Game Over window";
-    s.wait_ms(2500);  // the game-over sound plays, then the dialog throws away what was typed meanwhile
+    s.wait_ms(2500);    // the game-over sound plays, then the dialog throws away what was typed meanwhile
     s.click(200, 224);  // into the quote field, whose first key replaces the offered quote
     s.type("Seen through xdotool");
     s.key("Return", 800);

@@ -16,17 +16,21 @@
 #include <thread>
 
 #include "game/entry.h"
-#include "pc/machine.h"
 #include "hosts/shared/desktop.h"
+#include "pc/machine.h"
 #include "toolkit/screen/startup.h"
 
 namespace {
 
 const std::map<std::string, SDL_GameControllerButton> buttons = {
-    {"a", SDL_CONTROLLER_BUTTON_A},        {"b", SDL_CONTROLLER_BUTTON_B},
-    {"back", SDL_CONTROLLER_BUTTON_BACK},  {"start", SDL_CONTROLLER_BUTTON_START},
-    {"up", SDL_CONTROLLER_BUTTON_DPAD_UP}, {"down", SDL_CONTROLLER_BUTTON_DPAD_DOWN},
-    {"left", SDL_CONTROLLER_BUTTON_DPAD_LEFT}, {"right", SDL_CONTROLLER_BUTTON_DPAD_RIGHT},
+    {"a", SDL_CONTROLLER_BUTTON_A},
+    {"b", SDL_CONTROLLER_BUTTON_B},
+    {"back", SDL_CONTROLLER_BUTTON_BACK},
+    {"start", SDL_CONTROLLER_BUTTON_START},
+    {"up", SDL_CONTROLLER_BUTTON_DPAD_UP},
+    {"down", SDL_CONTROLLER_BUTTON_DPAD_DOWN},
+    {"left", SDL_CONTROLLER_BUTTON_DPAD_LEFT},
+    {"right", SDL_CONTROLLER_BUTTON_DPAD_RIGHT},
 };
 
 SDL_Joystick* plug() {

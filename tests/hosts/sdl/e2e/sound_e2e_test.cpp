@@ -91,13 +91,14 @@ std::vector<Sound> sounds_in(const std::vector<float>& wave) {
 // file afresh each time it opens.)
 struct DiskSession {
     std::string out = "/tmp/tumblox-e2e-sound-" + std::to_string(::getpid()) + ".raw";
-    Session s{TUMBLOX_PROGRAM, {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", out}}, [](const std::string& folder) {
-                  // The hard drop's tone; a landing over a hole, which follows
-                  // it at once, plays a sample of silence.
-                  for (int n = 1; n <= 6; ++n) std::remove((folder + "/tumblox" + std::to_string(n)).c_str());
-                  write_tone(folder + "/tumblox2");
-                  std::ofstream(folder + "/tumblox6", std::ios::binary) << std::string(1000, '\x80');
-              }};
+    Session s{
+        TUMBLOX_PROGRAM, {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", out}}, [](const std::string& folder) {
+            // The hard drop's tone; a landing over a hole, which follows
+            // it at once, plays a sample of silence.
+            for (int n = 1; n <= 6; ++n) std::remove((folder + "/tumblox" + std::to_string(n)).c_str());
+            write_tone(folder + "/tumblox2");
+            std::ofstream(folder + "/tumblox6", std::ios::binary) << std::string(1000, '\x80');
+        }};
     ~DiskSession() { std::remove(out.c_str()); }
 
     // The sounds of more than half a second the device played since it opened.

@@ -354,7 +354,8 @@ Picture Session::shot() {
     sh("xwd -silent -root | xwdtopnm > '" + ppm + "' 2>/dev/null");
     int w = 0, h = 0;
     std::vector<uint8_t> rgb;
-    if (std::getenv("TUMBLOX_E2E_KEEP")) sh("cp '" + ppm + "' '" + folder_ + "/shot-" + std::to_string(++shots_) + ".ppm'");
+    if (std::getenv("TUMBLOX_E2E_KEEP"))
+        sh("cp '" + ppm + "' '" + folder_ + "/shot-" + std::to_string(++shots_) + ".ppm'");
     if (!read_ppm(ppm, w, h, rgb) || left_ + width_ > w || top_ + height_ > h) return pic;
     int factor = std::max(1, std::min(width_ / 640, height_ / 480));
     int ox = left_ + (width_ - 640 * factor) / 2, oy = top_ + (height_ - 480 * factor) / 2;

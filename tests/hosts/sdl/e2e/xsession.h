@@ -43,7 +43,8 @@ public:
     // The program with more environment variables, after prepare has put
     // what it needs into its folder.
     using Environment = std::vector<std::pair<std::string, std::string>>;
-    Session(const std::string& program, Environment environment, const std::function<void(const std::string&)>& prepare);
+    Session(const std::string& program, Environment environment,
+            const std::function<void(const std::string&)>& prepare);
     // The same with arguments for the program.
     Session(const std::string& program, std::vector<std::string> arguments, Environment environment,
             const std::function<void(const std::string&)>& prepare);
