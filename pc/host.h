@@ -2,9 +2,10 @@
 // The seam between the machine the program was written for and the computer it
 // runs on. Everything above pc/ talks to the machine (graph.h, keyboard.h,
 // mouse.h, clock.h, sound.h, console.h, dos.h); the machine talks to one Host.
-// The hosts stand on top of it in pc/hosts: the SDL window (sdl/), the
-// web page (web/) and the test harness (headless/). Nothing outside
-// pc/ sees this header.
+// The hosts stand on it, in hosts/ beside pc/: the SDL window (sdl/), the
+// web page (web/) and the test harness (headless/). Of the rooms above the
+// machine only the game's entry sees this header, to hand a host to the
+// machine (game/run.h).
 #pragma once
 
 #include <cstddef>
