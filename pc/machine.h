@@ -251,17 +251,19 @@ void reset(Host& host);
 // that may wait, and would make ready to wait every function that reads the
 // clock, shows the screen or feeds the sound; it is told that none of these
 // does (hosts/web/CMakeLists.txt). Only pump and halt wait.
+// They stay out of line, so that the page's link finds them by name
+// whatever its optimiser would inline.
 namespace at_once {
-int64_t now_us();
-int64_t event_time_us();
-void present();
-int audio_rate();
-int audio_buffer();
-bool audio_heard();
-void queue_audio(const float* samples, size_t count);
-int64_t audio_pending_us();
-void drop_audio(size_t keep);
-bool audio_wakes();
+[[gnu::noinline]] int64_t now_us();
+[[gnu::noinline]] int64_t event_time_us();
+[[gnu::noinline]] void present();
+[[gnu::noinline]] int audio_rate();
+[[gnu::noinline]] int audio_buffer();
+[[gnu::noinline]] bool audio_heard();
+[[gnu::noinline]] void queue_audio(const float* samples, size_t count);
+[[gnu::noinline]] int64_t audio_pending_us();
+[[gnu::noinline]] void drop_audio(size_t keep);
+[[gnu::noinline]] bool audio_wakes();
 }  // namespace at_once
 
 }  // namespace pc
