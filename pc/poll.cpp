@@ -76,7 +76,7 @@ int64_t sleep_for(int64_t now) {
     const int64_t change = next_change(now);
     if (m.screen_dirty && present_due() < change && m.host->frame_before_sleep()) {
         present_now();
-        now = m.host->now_us();  // the sleep ends at the change, not the frame's time later
+        now = at_once::now_us();  // the sleep ends at the change, not the frame's time later
     }
     return std::max(std::min(change, present_due()), now) - now;
 }
